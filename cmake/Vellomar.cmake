@@ -1,0 +1,60 @@
+# Project-wide build rules: warnings as errors for our own targets, sanitizers on the
+# native preset, and one way to declare a test that runs natively or under Wine.
+
+option(VELLOMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VELLOMAR_SANITIZE AND NOT VELLOMAR_WIN32)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Our own code: warning-free, warnings are errors, includes relative to the tree root.
+function(vellomar_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A static library of ours. Sources that call the window system are listed under WIN32
+# and only built for Windows; PORTABLE sources are built on both.
+function(vellomar_library name)
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WIN32;LIBS" ${ARGN})
+  set(sources ${ARG_PORTABLE})
+  if(VELLOMAR_WIN32)
+    list(APPEND sources ${ARG_WIN32})
+  endif()
+  add_library(${name} STATIC ${sources})
+  vellomar_defaults(${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# vellomar_test(name SOURCES ... [LIBS ...] [NATIVE_ONLY] [WIN32_ONLY] [NO_GTEST]
+#               [SCREEN WxHxD] [TIMEOUT seconds] [ARGS ...])
+# On the win32 preset the test runs under Wine through the emulator wrapper, which gives
+# each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24).
+function(vellomar_test name)
+  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST" "SCREEN;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
+    return()
+  endif()
+  if(ARG_WIN32_ONLY AND NOT VELLOMAR_WIN32)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  vellomar_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_NO_GTEST)
+    target_link_libraries(${name} PRIVATE gtest_main gtest)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1024x768x24)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_SCREEN=${ARG_SCREEN};${ARG_ENV}")
+endfunction()

@@ -1,0 +1,16 @@
+// What the screen saver host and the saver module give each other.
+#pragma once
+
+#include "platform/Platform.h"
+
+// The module instance, kept by the host for resource loads.
+extern HINSTANCE hMainInstance;
+
+// Supplied by the saver.
+extern "C" LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                                  LPARAM lParam);
+extern "C" BOOL WINAPI RegisterDialogClasses(HANDLE instance);
+
+// Supplied by the host: default handling of the saver window's messages.
+LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,10 @@
+// One scroll step: the frame moves up by min(Rows, height) rows and the freed rows at the
+// bottom are filled from the stream. ScrollFrameBits works in memory only; ScrollStep also
+// moves what the window shows and invalidates the new strip.
+#pragma once
+
+#include "platform/Platform.h"
+#include "stream/DriveStream.h"
+
+DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height);
+DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame);

@@ -1,0 +1,38 @@
+// Test-only controls of the native platform layer: which host folder serves a drive
+// letter, where the Windows directory is, and faults to inject. Production code never
+// calls these; with none of them called the layer behaves like the plain platform.
+#pragma once
+
+#include "platform/native/Win32Subset.h"
+
+#include <stddef.h>
+
+// Serves drive `letter` (either case) from host folder `folder`; a null folder unmaps it.
+void NativeMapDrive(char letter, const char* folder);
+// Translates a Windows path ("T:\a\b") to the host path it names. False when the drive
+// is not mapped or the result would not fit.
+bool NativeHostPath(const char* path, char* out, size_t outSize);
+
+// The host folder that stands in for the Windows directory (where a bare profile file
+// name lives). Without a call, a per-user folder.
+void NativeSetWindowsDirectory(const char* folder);
+const char* NativeWindowsDirectory(void);
+
+// Fault injection. A path matches when it ends with `suffix` (compared as Windows paths,
+// case-insensitively); a null or empty suffix matches every path.
+//   listing: FindNextFileA fails with `error` once `entries` entries of a listing of a
+//            matching directory have been returned (the first entry counts);
+//            entries 0 makes FindFirstFileA itself fail with `error`.
+//   open:    _lopen/OpenFile of a matching file fails with `error`.
+//   read:    _hread of a matching file returns at most `limit` bytes per call
+//            (limit -1: it fails with HFILE_ERROR).
+void NativeFailListing(const char* directorySuffix, int entries, DWORD error);
+void NativeFailOpen(const char* fileSuffix, DWORD error);
+void NativeLimitRead(const char* fileSuffix, LONG limit);
+// Makes the next `count` HeapAlloc calls fail (0: none).
+void NativeFailHeapAllocs(int count);
+// Removes every injected fault.
+void NativeResetFaults(void);
+// Number of listing handles and file handles now open (to check that nothing leaks).
+int NativeOpenListings(void);
+int NativeOpenFiles(void);

@@ -1,0 +1,22 @@
+// Test support, the same on both builds: a drive letter served by an empty folder that a
+// test fills with a fixture tree through Windows paths.
+//   Native: each reset makes a fresh temporary folder and maps the letter to it.
+//   Wine:   the wine-run wrapper maps T: to W: to empty folders; a reset empties them.
+#pragma once
+
+#include <stddef.h>
+#include <string>
+
+// Empties drive `letter` (T to W); false when that is not possible.
+bool TestDriveReset(char letter);
+// Creates one directory ("T:\a\b"; the parent must exist).
+bool TestMakeDir(const char* path);
+// Creates or replaces a file with the given bytes.
+bool TestWriteFile(const char* path, const void* bytes, size_t size);
+bool TestWriteFile(const char* path, const std::string& bytes);
+// Reads a whole file; false when it cannot be read.
+bool TestReadFile(const char* path, std::string* bytes);
+// True when the path names an existing file or directory.
+bool TestPathExists(const char* path);
+// Deletes a file.
+bool TestDeleteFile(const char* path);

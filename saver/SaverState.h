@@ -1,0 +1,29 @@
+// The one process-wide record of the running saver. It starts all zero.
+#pragma once
+
+#include "imaging/ScreenBand.h"
+#include "platform/Platform.h"
+#include "stream/DriveStream.h"
+
+struct SaverStateRecord {
+    // The settings, as loaded once per process.
+    int Delay;
+    int Rows;
+    char Drive;
+    int Width;
+    int Height;
+
+    int setUp;       // 1 once the first set-up has loaded the settings
+    int colorDepth;  // bits per pixel of the screen, measured at the first set-up
+    DriveStream* stream;
+    BYTE* frameBits;
+    ScreenBand leftBand;
+    ScreenBand rightBand;
+    ScreenBand topBand;
+    ScreenBand bottomBand;
+    RECT frameRect;     // client coordinates
+    UINT timerId;       // what the last timer start returned: 0, 1 (step) or 2 (hold)
+    UINT resetMessage;  // registered "VellomarResetMsg"
+};
+
+extern SaverStateRecord SaverState;

@@ -1,0 +1,15 @@
+// The settings file: its section and name (from the string table) and the one reader.
+#pragma once
+
+#include "platform/Platform.h"
+#include "settings/SaverSettings.h"
+
+enum {
+    SettingsSectionSize = 40,
+    SettingsFileNameSize = 13,
+};
+
+extern char SettingsSection[SettingsSectionSize];
+extern char SettingsFileName[SettingsFileNameSize];
+
+void LoadSaverSettings(int* delay, int* rows, char* drive, int* width, int* height);
