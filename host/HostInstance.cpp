@@ -1,0 +1,3 @@
+#include "host/ScreenSaverHost.h"
+
+HINSTANCE hMainInstance = 0;
