@@ -1,6 +1,186 @@
-// Placeholder until the saver window procedure lands.
 #include "host/ScreenSaverHost.h"
+#include "imaging/BitmapPainter.h"
+#include "imaging/FrameBits.h"
+#include "imaging/FrameCapture.h"
+#include "imaging/ScreenBand.h"
+#include "imaging/ScrollStep.h"
+#include "saver/SaverState.h"
+#include "saver/SetupSaver.h"
+#include "stream/DriveStream.h"
+
+enum {
+    StepTimer = 1,
+    HoldTimer = 2,
+    PauseHoldMs = 30000,
+    InactiveHoldMs = 5000,
+    // From this delay on, activation changes leave a running timer alone: a 5-second
+    // hold would not be noticed against steps this far apart.
+    LongDelayMs = 5000,
+};
+
+static const char ResetMessageName[] = "VellomarResetMsg";
+static const char CaptureFilePath[] = "c:\\temp\\vellomar.bmp";
+static const char ColorDepthText[] =
+    "This screen saver requires that the color depth of the display be set to 15 bpp or "
+    "greater.";
+
+static void StopRecordedTimer(HWND window) {
+    // Stopping never clears the recorded id: the keys and the activation rule look at it.
+    if (SaverState.timerId) KillTimer(window, SaverState.timerId);
+}
+
+static void StartTimer(HWND window, UINT id, UINT period) {
+    SaverState.timerId = (UINT)SetTimer(window, id, period, NULL);
+}
+
+static void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin) {
+    RECT onClient = band.rect;
+    OffsetRect(&onClient, -origin.x, -origin.y);
+    RECT part;
+    if (!dc || !IntersectRect(&part, &onClient, &update)) return;
+    RECT source = part;
+    OffsetRect(&source, -onClient.left, -onClient.top);
+    PaintScreenBand(&band, dc, &source, part.left, part.top);
+}
+
+static void Paint(HWND window) {
+    SaverStateRecord& s = SaverState;
+    const RECT& frame = s.frameRect;
+    int w = frame.right - frame.left;
+    int h = frame.bottom - frame.top;
+
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (!s.setUp) {
+        // A paint before the size notification: set up from the queue, then repaint.
+        EndPaint(window, &ps);
+        PostMessageA(window, s.resetMessage, 0, 0);
+        return;
+    }
+    if (s.colorDepth <= 8) {
+        if (dc) {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(dc, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
+            DrawTextA(dc, ColorDepthText, -1, &client, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+        }
+        EndPaint(window, &ps);
+        return;
+    }
+
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    PaintBand(s.leftBand, dc, ps.rcPaint, origin);
+    PaintBand(s.rightBand, dc, ps.rcPaint, origin);
+    PaintBand(s.topBand, dc, ps.rcPaint, origin);
+    PaintBand(s.bottomBand, dc, ps.rcPaint, origin);
+
+    RECT part;
+    if (dc && s.frameBits && IntersectRect(&part, &frame, &ps.rcPaint)) {
+        int pw = part.right - part.left;
+        int ph = part.bottom - part.top;
+        PaintDIB(dc, 24, NULL, 0, s.frameBits, w, h, part.left, part.top, pw, ph,
+                 part.left - frame.left, part.top - frame.top, pw, ph);
+    }
+    EndPaint(window, &ps);
+
+    // The preview child is never activated, so its first paint starts the stepping.
+    if (s.timerId == 0) StartTimer(window, StepTimer, s.Delay);
+}
+
+static void Activate(HWND window, WORD state) {
+    if (SaverState.timerId && SaverState.Delay >= LongDelayMs) return;
+    StopRecordedTimer(window);
+    if (state == WA_INACTIVE) {
+        StartTimer(window, HoldTimer, InactiveHoldMs);
+    } else {
+        // WA_ACTIVE, and WA_CLICKACTIVE too: an activation by a click goes on stepping
+        // rather than leaving the picture stopped with no timer running.
+        StartTimer(window, StepTimer, SaverState.Delay);
+    }
+}
+
+// Returns 1 when the key was a command carried out here; other keys close the saver.
+static int KeyCommand(HWND window, WPARAM key) {
+    switch (key) {
+    case 'P':
+        StopRecordedTimer(window);
+        StartTimer(window, HoldTimer, PauseHoldMs);
+        return 1;
+    case 'R':
+        if (SaverState.timerId != HoldTimer) return 0;
+        StopRecordedTimer(window);
+        StartTimer(window, StepTimer, SaverState.Delay);
+        return 1;
+    case 'C':
+        if (SaverState.timerId != HoldTimer) return 0;
+        // No steps run during a hold, so the bits are still what the screen shows. Whether
+        // the file could be written is not shown to the user.
+        SaveFrameBMP(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
+                     SaverState.frameRect.bottom - SaverState.frameRect.top, CaptureFilePath);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static void Tick(HWND window, WPARAM id) {
+    SaverStateRecord& s = SaverState;
+    if (id != StepTimer && id != HoldTimer) return;  // not one of ours
+    if (id == HoldTimer) {
+        StopRecordedTimer(window);
+        StartTimer(window, StepTimer, s.Delay);
+    }
+    s.stream = ScrollStep(window, s.stream, s.frameBits, s.frameRect);
+    // Paint the new strip now rather than when the queue next runs dry.
+    UpdateWindow(window);
+}
+
+static void Teardown(HWND window) {
+    SaverStateRecord& s = SaverState;
+    StopRecordedTimer(window);
+    s.frameBits = FreeImage(s.frameBits);
+    s.stream = DriveStreamDestroy(s.stream);
+    ReleaseScreenBand(&s.leftBand);
+    ReleaseScreenBand(&s.rightBand);
+    ReleaseScreenBand(&s.topBand);
+    ReleaseScreenBand(&s.bottomBand);
+}
 
 extern "C" LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        SaverState.resetMessage = RegisterWindowMessageA(ResetMessageName);
+        break;
+    case WM_SIZE:
+        SetupSaver(window);
+        break;
+    case WM_ACTIVATE:
+        Activate(window, LOWORD(wParam));
+        break;
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_ERASEBKGND:
+        // Bands and frame cover the whole client area; erasing first would flash the
+        // class's black background under every repaint.
+        return 1;
+    case WM_KEYDOWN:
+        if (KeyCommand(window, wParam)) return 0;
+        break;
+    case WM_TIMER:
+        Tick(window, wParam);
+        break;
+    case WM_DESTROY:
+        Teardown(window);
+        break;
+    default:
+        if (SaverState.resetMessage && message == SaverState.resetMessage) {
+            SetupSaver(window);
+            // The paint that asked for this set-up is already marked done: show it all.
+            InvalidateRect(window, NULL, FALSE);
+        }
+        break;
+    }
     return DefScreenSaverProc(window, message, wParam, lParam);
 }

@@ -1,0 +1,50 @@
+#include "saver/SetupSaver.h"
+
+#include "imaging/FrameBits.h"
+#include "imaging/ScreenBand.h"
+#include "imaging/ScrollStep.h"
+#include "saver/FrameLayout.h"
+#include "saver/SaverState.h"
+#include "settings/SettingsStore.h"
+#include "stream/DriveStream.h"
+
+#include <string.h>
+
+static void RecaptureBand(ScreenBand* band, const RECT& rect) {
+    ReleaseScreenBand(band);
+    CaptureScreenBand(band, &rect);
+}
+
+void SetupSaver(HWND window) {
+    SaverStateRecord& s = SaverState;
+    if (!s.setUp) {
+        LoadSaverSettings(&s.Delay, &s.Rows, &s.Drive, &s.Width, &s.Height);
+        s.colorDepth = GetScreenColorDepth();
+        // A palette display cannot show raw bytes as colours, so the drive is never read.
+        if (s.colorDepth > 8) s.stream = DriveStreamCreate(s.Drive);
+        s.setUp = 1;  // also when the stream failed: it is not retried
+    }
+
+    RECT client;
+    GetClientRect(window, &client);
+    s.frameRect = LayoutFrameRect(client.right, client.bottom, s.Width, s.Height);
+
+    POINT topLeft = {client.left, client.top};
+    POINT bottomRight = {client.right, client.bottom};
+    ClientToScreen(window, &topLeft);
+    ClientToScreen(window, &bottomRight);
+    RECT onScreen = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    BandRects bands = LayoutBandRects(onScreen, s.frameRect);
+    RecaptureBand(&s.leftBand, bands.left);
+    RecaptureBand(&s.rightBand, bands.right);
+    RecaptureBand(&s.topBand, bands.top);
+    RecaptureBand(&s.bottomBand, bands.bottom);
+
+    int w = s.frameRect.right - s.frameRect.left;
+    int h = s.frameRect.bottom - s.frameRect.top;
+    s.frameBits = FreeImage(s.frameBits);
+    s.frameBits = AllocImage(w, h, 4);
+    // Without a block there is nothing to fill; painting and stepping skip absent bits.
+    if (s.frameBits) memset(s.frameBits, 0xFF, ImageSize(w, h, 4));
+    s.stream = ScrollStep(window, s.stream, s.frameBits, s.frameRect);
+}

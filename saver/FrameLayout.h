@@ -1,0 +1,20 @@
+// Where the frame and the four desktop bands go for a client area of a given size.
+#pragma once
+
+#include "platform/Platform.h"
+
+// The frame rect, in client coordinates, for a client area of clientWidth x clientHeight
+// and the Width and Height settings in percent: at least 1 x 1, centred, an odd leftover
+// pixel to the right and below.
+RECT LayoutFrameRect(int clientWidth, int clientHeight, int widthPercent, int heightPercent);
+
+struct BandRects {
+    RECT left;    // full client height, left of the frame
+    RECT right;   // full client height, right of the frame
+    RECT top;     // full client width, above the frame
+    RECT bottom;  // full client width, below the frame
+};
+
+// The screen rectangles of the four bands, from the client area's screen rectangle and
+// the frame rect in client coordinates. The corners are covered twice.
+BandRects LayoutBandRects(const RECT& clientOnScreen, const RECT& frame);

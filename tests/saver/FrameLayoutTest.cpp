@@ -1,0 +1,77 @@
+// Frame rect and band rectangles for the client sizes and settings a saver meets.
+#include "saver/FrameLayout.h"
+
+#include <gtest/gtest.h>
+
+// RECT lives in the global namespace, so its operators must too for the lookup to find them.
+static bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+static std::ostream& operator<<(std::ostream& out, const RECT& r) {
+    return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
+namespace {
+
+const RECT Empty = {0, 0, 0, 0};
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+struct LayoutCase {
+    int line;
+    int cw, ch, width, height;
+    RECT frame, left, right, top, bottom;  // Empty: any empty rectangle
+};
+
+void ExpectBand(const char* name, const RECT& expected, const RECT& got, int line) {
+    if (expected == Empty)
+        EXPECT_TRUE(IsEmpty(got)) << name << " band, row at line " << line << ": " << got;
+    else
+        EXPECT_EQ(expected, got) << name << " band, row at line " << line;
+}
+
+TEST(FrameLayout, CentresTheFrameAndSurroundsItWithBands) {
+    const LayoutCase cases[] = {
+        {__LINE__, 1024, 768, 80, 100, {102, 0, 921, 768},
+         {0, 0, 102, 768}, {921, 0, 1024, 768}, Empty, Empty},
+        {__LINE__, 800, 600, 50, 50, {200, 150, 600, 450},
+         {0, 0, 200, 600}, {600, 0, 800, 600}, {0, 0, 800, 150}, {0, 450, 800, 600}},
+        {__LINE__, 152, 112, 80, 100, {15, 0, 136, 112},
+         {0, 0, 15, 112}, {136, 0, 152, 112}, Empty, Empty},
+        // No client width: the frame is raised to 1 pixel and (0 - 1) / 2 truncates to 0.
+        {__LINE__, 0, 100, 80, 50, {0, 25, 1, 75},
+         Empty, Empty, {0, 0, 0, 25}, {0, 75, 0, 100}},
+        // 50 * 1 / 100 is 0, raised to 1; the odd leftover goes to the right.
+        {__LINE__, 50, 40, 1, 100, {24, 0, 25, 40},
+         {0, 0, 24, 40}, {25, 0, 50, 40}, Empty, Empty},
+        {__LINE__, 1024, 768, 100, 100, {0, 0, 1024, 768}, Empty, Empty, Empty, Empty},
+        // Odd leftover in both directions: the extra pixel lies right of and below.
+        {__LINE__, 101, 11, 50, 50, {25, 3, 75, 8},
+         {0, 0, 25, 11}, {75, 0, 101, 11}, {0, 0, 101, 3}, {0, 8, 101, 11}},
+    };
+    for (const LayoutCase& c : cases) {
+        RECT frame = LayoutFrameRect(c.cw, c.ch, c.width, c.height);
+        EXPECT_EQ(c.frame, frame) << "row at line " << c.line;
+        RECT client = {0, 0, c.cw, c.ch};
+        BandRects bands = LayoutBandRects(client, frame);
+        ExpectBand("left", c.left, bands.left, c.line);
+        ExpectBand("right", c.right, bands.right, c.line);
+        ExpectBand("top", c.top, bands.top, c.line);
+        ExpectBand("bottom", c.bottom, bands.bottom, c.line);
+    }
+}
+
+TEST(FrameLayout, BandsFollowAClientAreaAwayFromTheScreenOrigin) {
+    // A preview child whose client area starts at (300, 200) on the screen.
+    RECT frame = LayoutFrameRect(152, 112, 50, 50);
+    ASSERT_EQ((RECT{38, 28, 114, 84}), frame);
+    RECT client = {300, 200, 452, 312};
+    BandRects bands = LayoutBandRects(client, frame);
+    EXPECT_EQ((RECT{300, 200, 338, 312}), bands.left);
+    EXPECT_EQ((RECT{414, 200, 452, 312}), bands.right);
+    EXPECT_EQ((RECT{300, 200, 452, 228}), bands.top);
+    EXPECT_EQ((RECT{300, 284, 452, 312}), bands.bottom);
+}
+
+}  // namespace
