@@ -1,0 +1,97 @@
+// The program entry: one process runs one mode, picked by the command line.
+#include "host/CommandLine.h"
+#include "host/HostState.h"
+#include "host/ScreenSaverHost.h"
+#include "resources/ResourceIds.h"
+
+static const char kSaverClass[] = "WindowsScreenSaverClass";
+
+static int RegisterSaverClass(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
+    windowClass.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+    windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    windowClass.lpszClassName = kSaverClass;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+static int RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+static int RunFullScreen(HINSTANCE instance) {
+    HostState.fullScreen = 1;
+    // The pointer's place at the start is where movement is measured from; when it
+    // cannot be read the first WM_MOUSEMOVE gives it.
+    if (GetCursorPos(&HostState.origin)) {
+        HostState.originKnown = 1;
+    }
+    if (!RegisterSaverClass(instance)) {
+        return -1;
+    }
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClass, "Screen Saver",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), NULL, NULL, instance, NULL);
+    if (!window) {
+        return -1;
+    }
+    ShowCursor(FALSE);
+    return RunMessageLoop();
+}
+
+static int RunPreview(HINSTANCE instance, DWORD parentNumber) {
+    HWND parent = (HWND)(UINT_PTR)parentNumber;
+    if (!parent || !IsWindow(parent)) {
+        return -1;
+    }
+    if (!RegisterSaverClass(instance)) {
+        return -1;
+    }
+    RECT client;
+    GetClientRect(parent, &client);
+    HWND window = CreateWindowExA(0, kSaverClass, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
+                                  client.right - client.left, client.bottom - client.top,
+                                  parent, NULL, instance, NULL);
+    if (!window) {
+        return -1;
+    }
+    return RunMessageLoop();
+}
+
+static int RunConfiguration(HINSTANCE instance, HWND owner) {
+    if (!RegisterDialogClasses(instance)) {
+        return 0;
+    }
+    return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIGURE), owner,
+                                ScreenSaverConfigureDialog, 0);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+    hMainInstance = instance;
+    SaverCommand command = ParseSaverCommandLine(commandLine);
+    switch (command.mode) {
+    case SaverModeConfigure:
+        return RunConfiguration(instance, NULL);
+    case SaverModeConfigureOwned:
+        return RunConfiguration(instance, GetForegroundWindow());
+    case SaverModeFullScreen:
+        return RunFullScreen(instance);
+    case SaverModePreview:
+        return RunPreview(instance, command.window);
+    case SaverModePassword:
+        // The NT family keeps screen saver passwords itself and never sends this
+        // request; there is nothing to change.
+        return 0;
+    case SaverModeUnknown:
+    default:
+        return -1;
+    }
+}
