@@ -1,0 +1,344 @@
+#include "tests/system/SystemRig.h"
+
+#include "platform/testing/TestDrive.h"
+
+#include <stdio.h>
+#include <string.h>
+
+ScreenShot CaptureScreen() {
+    ScreenShot shot;
+    HDC screen = GetDC(nullptr);
+    shot.width = GetDeviceCaps(screen, HORZRES);
+    shot.height = GetDeviceCaps(screen, VERTRES);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;  // top-down, so row 0 is the top of the screen
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    shot.pixels.assign(p, p + (size_t)shot.width * shot.height);
+    for (uint32_t& v : shot.pixels) v &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+bool SameInside(const ScreenShot& a, const ScreenShot& b, const RECT& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+uint32_t PatternAt(int x, int y, int variant) {
+    uint32_t red = (uint32_t)x & 0xFF;
+    uint32_t green = (uint32_t)y & 0xFF;
+    uint32_t blue = (((uint32_t)x >> 8) & 0x0F) | (((uint32_t)y >> 8) << 4) | 0x80;
+    uint32_t v = (red << 16) | (green << 8) | blue;
+    return variant ? v ^ 0x5A5A5A : v;
+}
+
+bool WriteSettings(const Settings& s) {
+    char path[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(path, MAX_PATH);
+    if (n == 0 || n + 14 > MAX_PATH) return false;
+    strcat(path, "\\vellomar.ini");
+    DeleteFileA(path);
+    const char* keys[] = {"Drive", "Delay", "Rows", "Width", "Height"};
+    const char* values[] = {s.drive, s.delay, s.rows, s.width, s.height};
+    for (int i = 0; i < 5; ++i)
+        if (values[i] && !WritePrivateProfileStringA("Vellomar", keys[i], values[i], path))
+            return false;
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);  // flush the cache
+    return true;
+}
+
+static std::string Bytes(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    uint32_t x = seed;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = (char)(x >> 24);
+    }
+    return bytes;
+}
+
+bool MakeFixture(Fixture* f) {
+    // Listings come sorted by upper-cased name, so the walk goes ALPHA.BIN, BETA\EMPTY.BIN
+    // (skipped: nothing to read), BETA\GAMMA.BIN, DELTA.BIN. Sizes are not multiples of a
+    // row, so rows straddle files and passes.
+    struct Entry {
+        const char* path;
+        size_t size;
+    };
+    const Entry entries[] = {
+        {"T:\\ALPHA.BIN", 5000}, {"T:\\BETA\\EMPTY.BIN", 0},
+        {"T:\\BETA\\GAMMA.BIN", 3001}, {"T:\\DELTA.BIN", 7007}};
+    if (!TestDriveReset('T') || !TestMakeDir("T:\\BETA")) return false;
+    f->files.clear();
+    f->stream.clear();
+    uint32_t seed = 1;
+    for (const Entry& e : entries) {
+        std::string bytes = Bytes(e.size, seed++);
+        if (!TestWriteFile(e.path, bytes)) return false;
+        f->files.push_back(e.path);
+        f->stream += bytes;
+    }
+    return true;
+}
+
+std::string DriveFingerprint(const Fixture& f) {
+    std::string print;
+    for (const std::string& path : f.files) {
+        std::string bytes;
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!TestReadFile(path.c_str(), &bytes) ||
+            !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+            return "unreadable " + path;
+        uint64_t hash = 1469598103934665603ull;
+        for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+        char line[200];
+        snprintf(line, sizeof line, "%s %zu %016llx %08lx%08lx\n", path.c_str(), bytes.size(),
+                 (unsigned long long)hash, data.ftLastWriteTime.dwHighDateTime,
+                 data.ftLastWriteTime.dwLowDateTime);
+        print += line;
+    }
+    // Nothing new on the drive either.
+    WIN32_FIND_DATAA found;
+    for (const char* pattern : {"T:\\*", "T:\\BETA\\*"}) {
+        HANDLE find = FindFirstFileA(pattern, &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            print += std::string(pattern) + " lists " + found.cFileName + "\n";
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    return print;
+}
+
+static uint32_t StreamPixel(const std::string& stream, uint64_t offset) {
+    size_t period = stream.size();
+    auto at = [&](uint64_t i) { return (uint32_t)(unsigned char)stream[i % period]; };
+    // Frame bits are B, G, R per pixel.
+    return (at(offset + 2) << 16) | (at(offset + 1) << 8) | at(offset);
+}
+
+static bool RowMatches(const ScreenShot& shot, const RECT& frame, int y, uint64_t offset,
+                       const std::string& stream) {
+    for (int x = frame.left; x < frame.right; ++x)
+        if (shot.At(x, y) != StreamPixel(stream, offset + 3ull * (x - frame.left))) return false;
+    return true;
+}
+
+std::string CheckFrameAgainstStream(const ScreenShot& shot, const RECT& frame, int rows,
+                                    const std::string& stream) {
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    const uint64_t stride = (uint64_t)((w * 3 + 3) & ~3);
+    const uint64_t period = stream.size();
+    char text[300];
+
+    // White rows at the top: the frame starts white and fills from the bottom.
+    int white = 0;
+    while (white < h) {
+        bool all = true;
+        for (int x = frame.left; x < frame.right && all; ++x)
+            all = shot.At(x, frame.top + white) == 0xFFFFFF;
+        if (!all) break;
+        ++white;
+    }
+    if (white == h) return "the frame is all white";
+
+    // The bottom row holds the first row of the newest strip; find where in the stream.
+    uint64_t bottom = 0;
+    bool found = false;
+    if (white > 0) {
+        if ((h - white) % rows != 0) {
+            snprintf(text, sizeof text, "%d rows filled, not whole strips of %d", h - white, rows);
+            return text;
+        }
+        uint64_t steps = (uint64_t)(h - white) / rows;
+        bottom = (steps - 1) * rows;
+        found = RowMatches(shot, frame, frame.bottom - 1, bottom * stride, stream);
+    } else {
+        // Offsets repeat after `period` rows; start high enough that no strip index is
+        // negative.
+        uint64_t base = ((uint64_t)h / period + 2) * period;
+        for (uint64_t c = 0; c < period && !found; ++c)
+            if (RowMatches(shot, frame, frame.bottom - 1, (base + c) * stride, stream)) {
+                bottom = base + c;
+                found = true;
+            }
+    }
+    if (!found) return "the bottom row is no row of the stream where one is expected";
+    for (int d = 0; d < h - white; ++d) {
+        uint64_t strip = (uint64_t)(d / rows), within = (uint64_t)(d % rows);
+        uint64_t chunk = bottom - strip * rows + within;
+        int y = frame.bottom - 1 - d;
+        if (!RowMatches(shot, frame, y, chunk * stride, stream)) {
+            snprintf(text, sizeof text, "screen row %d (%d above the bottom) is not stream row %llu",
+                     y, d, (unsigned long long)chunk);
+            return text;
+        }
+    }
+    return "";
+}
+
+std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (shot.At(x, y) != PatternAt(x, y, variant)) {
+                char text[160];
+                snprintf(text, sizeof text, "pixel (%d, %d) is %06x, the desktop had %06x", x, y,
+                         shot.At(x, y), PatternAt(x, y, variant));
+                return text;
+            }
+    return "";
+}
+
+// The pattern window paints PatternAt of its own screen position.
+static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        POINT origin = {0, 0};
+        ClientToScreen(window, &origin);
+        int w = client.right, h = client.bottom;
+        int variant = (int)GetWindowLongPtrA(window, GWLP_USERDATA);
+        std::vector<uint32_t> pixels((size_t)w * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[(size_t)y * w + x] = PatternAt(origin.x + x, origin.y + y, variant);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = PatternProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VellomarTestPattern";
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        registered = RegisterClassA(&wc) != 0;
+    }
+    HWND window = CreateWindowExA(0, "VellomarTestPattern", "pattern", style | WS_VISIBLE, r.left,
+                                  r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!window) return nullptr;
+    SetWindowLongPtrA(window, GWLP_USERDATA, variant);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    return window;
+}
+
+void SetPatternVariant(HWND window, int variant) {
+    SetWindowLongPtrA(window, GWLP_USERDATA, variant);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+static std::string SaverPath() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p(path, n);
+    return p.substr(0, p.find_last_of('\\') + 1) + "VELLOMAR.SCR";
+}
+
+bool StartSaver(const std::string& arguments, SaverRun* run, HWND parent) {
+    std::string line = "\"" + SaverPath() + "\" " + arguments;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &run->process))
+        return false;
+    return PumpUntil(20000, [&] {
+        run->window = parent ? FindWindowExA(parent, nullptr, "WindowsScreenSaverClass", nullptr)
+                             : FindWindowA("WindowsScreenSaverClass", nullptr);
+        return run->window != nullptr && IsWindowVisible(run->window);
+    });
+}
+
+bool WaitForExit(SaverRun* run, DWORD milliseconds) {
+    if (!run->process.hProcess) return true;
+    return PumpUntil(milliseconds,
+                     [&] { return WaitForSingleObject(run->process.hProcess, 0) == WAIT_OBJECT_0; });
+}
+
+void EndSaver(SaverRun* run) {
+    if (!run->process.hProcess) return;
+    if (WaitForSingleObject(run->process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(run->process.hProcess, 1);
+        WaitForSingleObject(run->process.hProcess, 5000);
+    }
+    CloseHandle(run->process.hProcess);
+    CloseHandle(run->process.hThread);
+    run->process = {};
+    run->window = nullptr;
+}
+
+void Pump(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DWORD spent = GetTickCount() - start;
+        if (spent >= milliseconds) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
+    }
+}
+
+void SendKey(WORD virtualKey) {
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = virtualKey;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+void SendClick() {
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1] = input[0];
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+void SendMouseMove(int dx, int dy) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof(INPUT));
+}
