@@ -8,3 +8,7 @@
 
 DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height);
 DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame);
+
+// Rows that one step moves for a frame of the given height: min(Rows, height), with a
+// Rows below 1 taken as 1.
+int ScrollStepRows(int height);
