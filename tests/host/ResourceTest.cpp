@@ -1,0 +1,117 @@
+// The module's own resources: icon group 100 as the saver window class shows it, and the
+// version block. Read from VELLOMAR.SCR beside this test, loaded as data only.
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SaverPath() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "VELLOMAR.SCR";
+}
+
+struct Module {
+    HMODULE handle = LoadLibraryExA(SaverPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    ~Module() {
+        if (handle) FreeLibrary(handle);
+    }
+};
+
+TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
+    Module module;
+    ASSERT_TRUE(module.handle != NULL);
+    HRSRC group = FindResourceA(module.handle, MAKEINTRESOURCEA(100), (LPCSTR)RT_GROUP_ICON);
+    ASSERT_TRUE(group != NULL);
+    // The group directory: reserved, type 1, count, then 14-byte entries.
+    const BYTE* directory = (const BYTE*)LockResource(LoadResource(module.handle, group));
+    ASSERT_TRUE(directory != NULL);
+    ASSERT_GE(SizeofResource(module.handle, group), 6u + 14u);
+    EXPECT_EQ(1, directory[2] | directory[3] << 8);
+    EXPECT_EQ(1, directory[4] | directory[5] << 8);
+    const BYTE* entry = directory + 6;
+    EXPECT_EQ(32, entry[0]);
+    EXPECT_EQ(32, entry[1]);
+    EXPECT_EQ(16, entry[2]);
+    EXPECT_EQ(4, entry[6] | entry[7] << 8);  // bits per pixel
+    WORD imageId = (WORD)(entry[12] | entry[13] << 8);
+
+    // The image itself, drawn: every row one colour, the rows not all alike.
+    HRSRC imageResource = FindResourceA(module.handle, MAKEINTRESOURCEA(imageId), (LPCSTR)RT_ICON);
+    ASSERT_TRUE(imageResource != NULL);
+    HICON icon = CreateIconFromResourceEx(
+        (PBYTE)LockResource(LoadResource(module.handle, imageResource)),
+        SizeofResource(module.handle, imageResource), TRUE, 0x00030000, 32, 32, 0);
+    ASSERT_TRUE(icon != NULL);
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;  // top-down, so row 0 is the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    ASSERT_TRUE(bitmap != NULL);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawIconEx(memory, 0, 0, icon, 32, 32, 0, NULL, DI_NORMAL);
+    GdiFlush();
+    const DWORD* pixels = (const DWORD*)bits;
+    int distinctRows = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 1; x < 32; ++x) {
+            ASSERT_EQ(pixels[y * 32], pixels[y * 32 + x]) << "row " << y << " column " << x;
+        }
+        if (y > 0 && pixels[y * 32] != pixels[(y - 1) * 32]) {
+            ++distinctRows;
+        }
+    }
+    EXPECT_GE(distinctRows, 7) << "expected horizontal stripes of several colours";
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    DestroyIcon(icon);
+}
+
+TEST(Resources, VersionBlockNamesTheProduct) {
+    std::string path = SaverPath();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = NULL;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void**)&fixed, &length));
+    EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);
+    EXPECT_EQ(0u, fixed->dwFileVersionLS);
+
+    struct Case {
+        int line;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {__LINE__, "ProductName", "Vellomar"},
+        {__LINE__, "ProductVersion", "1.0.0"},
+        {__LINE__, "FileVersion", "1.0.0"},
+        {__LINE__, "OriginalFilename", "VELLOMAR.SCR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.name);
+        std::string key = std::string("\\StringFileInfo\\040904E4\\") + c.name;
+        char* value = NULL;
+        ASSERT_TRUE(VerQueryValueA(block.data(), key.c_str(), (void**)&value, &length));
+        EXPECT_STREQ(c.value, value);
+    }
+}
+
+}  // namespace
