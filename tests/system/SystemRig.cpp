@@ -235,7 +235,7 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent) {
+HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent, DWORD exStyle) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -245,7 +245,7 @@ HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent) {
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         registered = RegisterClassA(&wc) != 0;
     }
-    HWND window = CreateWindowExA(0, "VellomarTestPattern", "pattern", style | WS_VISIBLE, r.left,
+    HWND window = CreateWindowExA(exStyle, "VellomarTestPattern", "pattern", style | WS_VISIBLE, r.left,
                                   r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     if (!window) return nullptr;

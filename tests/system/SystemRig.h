@@ -53,7 +53,8 @@ std::string CheckFrameAgainstStream(const ScreenShot& shot, const RECT& frame, i
 std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant);
 
 // A window of the test's own: full screen with the pattern, or any rectangle.
-HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent = nullptr);
+HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent = nullptr,
+                       DWORD exStyle = 0);
 void SetPatternVariant(HWND window, int variant);
 
 struct SaverRun {
