@@ -1,0 +1,8 @@
+#include "tests/framebits/TestFilePath.h"
+
+#include "platform/native/NativeTestHooks.h"
+
+std::string TestFilePath(const char* windowsPath) {
+    char host[4096];
+    return NativeHostPath(windowsPath, host, sizeof host) ? std::string(host) : std::string();
+}

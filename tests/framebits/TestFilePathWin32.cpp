@@ -1,0 +1,5 @@
+#include "tests/framebits/TestFilePath.h"
+
+std::string TestFilePath(const char* windowsPath) {
+    return windowsPath;
+}

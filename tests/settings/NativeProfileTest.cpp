@@ -1,0 +1,103 @@
+// What only our own profile layer promises: lines it does not write stay byte for byte,
+// and bare names live in one per-user folder that is made when first written.
+#include "platform/native/NativeTestHooks.h"
+
+#include "tests/settings/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+TEST(NativeProfile, WriterChangesOnlyTheLinesOfItsKeys) {
+    struct Case {
+        int line;
+        const char* key;
+        const char* value;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {__LINE__, "width", "60",
+         "; top\r\n[Other]\r\nWidth = 1\r\n\r\n[vellomar]\r\n; inner\r\n  Width = 50 ; old\r\nExtra=  keep  \r\n\r\n[Tail]\nx=1",
+         "; top\r\n[Other]\r\nWidth = 1\r\n\r\n[vellomar]\r\n; inner\r\nWidth=60\r\nExtra=  keep  \r\n\r\n[Tail]\nx=1"},
+        {__LINE__, "Drive", "d",
+         "[Vellomar]\r\nWidth=50\r\n\r\n\r\n[Tail]\r\n",
+         "[Vellomar]\r\nWidth=50\r\nDrive=d\r\n\r\n\r\n[Tail]\r\n"},
+        {__LINE__, "Drive", "d", "[Vellomar]\nWidth=50", "[Vellomar]\nWidth=50\r\nDrive=d\r\n"},
+        {__LINE__, "Drive", "d", "[Other]\nx=1", "[Other]\nx=1\r\n[Vellomar]\r\nDrive=d\r\n"},
+        {__LINE__, "Drive", " d", "[Vellomar]\nDrive=c\n", "[Vellomar]\nDrive=d\n"},
+        {__LINE__, "Drive", "", "[Vellomar]\nDrive=c\n", "[Vellomar]\nDrive=\n"},
+        {__LINE__, "Rows", "4", "[Vellomar]\r\nRows=3\r\n[Vellomar]\r\nRows=9\r\n",
+         "[Vellomar]\r\nRows=4\r\n[Vellomar]\r\nRows=9\r\n"},
+        {__LINE__, "Rows", nullptr, "[Vellomar]\r\nRows=3\r\nDrive=c\r\n", "[Vellomar]\r\nDrive=c\r\n"},
+        {__LINE__, nullptr, nullptr, "[A]\r\nx=1\r\n[Vellomar]\r\nRows=3\r\n[B]\r\n", "[A]\r\nx=1\r\n[B]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string before = c.before;
+        ASSERT_TRUE(PutProfileFile("vellomar.ini", &before));
+        EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", c.key, c.value, "vellomar.ini"));
+        std::string after;
+        ASSERT_TRUE(GetProfileFile("vellomar.ini", &after));
+        EXPECT_EQ(c.after, after);
+    }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    remove(path);
+    return 0;
+}
+
+TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
+    char home[] = "/tmp/vellomar-home-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(home));
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    std::string oldConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    bool hadConfig = getenv("XDG_CONFIG_HOME") != nullptr;
+
+    struct Case {
+        int line;
+        const char* config;  // XDG_CONFIG_HOME below the home folder, or null for none
+        const char* folder;  // expected folder below the home folder
+    } cases[] = {
+        {__LINE__, "/cfg", "/cfg/vellomar"},
+        {__LINE__, nullptr, "/.config/vellomar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        setenv("HOME", home, 1);
+        if (c.config) {
+            setenv("XDG_CONFIG_HOME", (std::string(home) + c.config).c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        NativeSetWindowsDirectory(nullptr);
+        std::string folder = std::string(home) + c.folder;
+        EXPECT_EQ(folder, NativeWindowsDirectory());
+
+        EXPECT_EQ(7u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
+        EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", "Rows", "4", "vellomar.ini"));
+        EXPECT_EQ(4u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
+        FILE* file = fopen((folder + "/vellomar.ini").c_str(), "rb");
+        EXPECT_NE(nullptr, file);
+        if (file) {
+            fclose(file);
+        }
+    }
+
+    setenv("HOME", oldHome.c_str(), 1);
+    if (hadConfig) {
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    NativeSetWindowsDirectory(nullptr);
+    nftw(home, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace

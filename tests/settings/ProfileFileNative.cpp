@@ -1,0 +1,67 @@
+#include "tests/settings/ProfileFile.h"
+
+#include "platform/native/NativeTestHooks.h"
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    remove(path);
+    return 0;
+}
+
+// One private folder per test process, made on first use and removed at exit.
+struct ProfileFolder {
+    std::string path;
+    ProfileFolder() {
+        char folder[] = "/tmp/vellomar-windows-XXXXXX";
+        if (mkdtemp(folder)) {
+            path = folder;
+        }
+    }
+    ~ProfileFolder() {
+        if (!path.empty()) {
+            nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+};
+
+std::string FilePath(const char* name) {
+    static ProfileFolder folder;
+    NativeSetWindowsDirectory(folder.path.c_str());
+    return folder.path + "/" + name;
+}
+
+}  // namespace
+
+bool PutProfileFile(const char* name, const std::string* bytes) {
+    std::string path = FilePath(name);
+    if (!bytes) {
+        return remove(path.c_str()) == 0 || access(path.c_str(), F_OK) != 0;
+    }
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    bool ok = bytes->empty() || fwrite(bytes->data(), bytes->size(), 1, file) == 1;
+    return fclose(file) == 0 && ok;
+}
+
+bool GetProfileFile(const char* name, std::string* bytes) {
+    FILE* file = fopen(FilePath(name).c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    bytes->clear();
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes->append(buffer, count);
+    }
+    fclose(file);
+    return true;
+}
