@@ -1,0 +1,217 @@
+// The configuration run of the real module: opening from the settings file, the
+// full-frame box, the drive check, the limits applied on OK and the keys written.
+#include "tests/dialog/DialogDriver.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+enum {
+    DelayField = 500,
+    RowsField = 501,
+    AboutBox = 502,
+    DriveField = 1002,
+    WidthSlider = 1013,
+    FullFrameBox = 1015,
+    RowsLabel = 1016,
+    HeightSlider = 1023,
+};
+
+const char MessageCaption[] = "Vellomar";
+
+std::string Settings(const char* drive, const char* delay, const char* rows, const char* width,
+                     const char* height) {
+    return std::string("[Vellomar]\r\nDrive=") + drive + "\r\nDelay=" + delay + "\r\nRows=" + rows +
+           "\r\nWidth=" + width + "\r\nHeight=" + height + "\r\n";
+}
+
+std::string SettingsText() {
+    std::string text;
+    ReadSettingsFile(&text);
+    return text;
+}
+
+class ConfigurationRun : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteSettingsFile(); }
+    void TearDown() override { EndRun(&run_); }
+
+    void Start(const char* arguments) {
+        ASSERT_TRUE(StartConfiguration(arguments, &run_)) << "no \"Vellomar setup\" window";
+        dialog_ = run_.dialog;
+    }
+
+    // The rows field, its label and the box in one state; `line` names the caller's step.
+    void ExpectRowsState(int line, bool fullFrame, const char* shown) {
+        SCOPED_TRACE("step at line " + std::to_string(line));
+        EXPECT_TRUE(WaitUntil([&] {
+            return BoxChecked(dialog_, FullFrameBox) == fullFrame &&
+                   ControlText(dialog_, RowsField) == shown &&
+                   ControlEnabled(dialog_, RowsField) == !fullFrame;
+        })) << "box " << BoxChecked(dialog_, FullFrameBox) << ", field \""
+            << ControlText(dialog_, RowsField) << "\" enabled " << ControlEnabled(dialog_, RowsField);
+        EXPECT_EQ(!fullFrame, ControlEnabled(dialog_, RowsLabel));
+    }
+
+    void ClickBoxAndExpect(int line, bool fullFrame, const char* shown) {
+        ClickControl(dialog_, FullFrameBox);
+        ExpectRowsState(line, fullFrame, shown);
+    }
+
+    // OK with a drive that fails the check: the error box owned by the dialog, then the
+    // dialog still open once the box is dismissed.
+    void ExpectInvalidDrive(const char* drive) {
+        SCOPED_TRACE(std::string("drive field \"") + drive + "\"");
+        ASSERT_TRUE(ReplaceFieldText(dialog_, DriveField, drive));
+        ClickControl(dialog_, IDOK);
+        HWND box = WaitForProcessWindow(run_, MessageCaption);
+        ASSERT_TRUE(box != NULL) << "no \"Invalid drive\" box";
+        EXPECT_EQ(dialog_, GetWindow(box, GW_OWNER));
+        EXPECT_EQ("Invalid drive", MessageBoxText(box));
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        EXPECT_TRUE(IsWindowVisible(dialog_));
+        ASSERT_TRUE(WaitForDialogInput()) << "the dialog did not get the focus back";
+    }
+
+    // The dialog is active again and one of its controls has the keyboard focus.
+    bool WaitForDialogInput() {
+        return WaitUntil([&] {
+            HWND focus = FocusedControl(dialog_);
+            return GetForegroundWindow() == dialog_ && IsWindowEnabled(dialog_) && focus &&
+                   GetParent(focus) == dialog_;
+        });
+    }
+
+    SaverRun run_ = {};
+    HWND dialog_ = NULL;
+};
+
+TEST_F(ConfigurationRun, OpensWithDefaultsAndOkWritesThemInOrder) {
+    Start("/c");
+    EXPECT_EQ("5", ControlText(dialog_, DelayField));
+    ExpectRowsState(__LINE__, false, "1");
+    EXPECT_EQ("C", ControlText(dialog_, DriveField));
+    EXPECT_EQ(80, SliderPosition(dialog_, WidthSlider));
+    EXPECT_EQ(100, SliderPosition(dialog_, HeightSlider));
+    EXPECT_EQ(1, (int)SendDlgItemMessageA(dialog_, WidthSlider, TBM_GETRANGEMIN, 0, 0));
+    EXPECT_EQ(100, (int)SendDlgItemMessageA(dialog_, HeightSlider, TBM_GETRANGEMAX, 0, 0));
+    EXPECT_NE(std::string::npos, ControlText(dialog_, AboutBox).find("Vellomar"));
+    EXPECT_EQ(GetDlgItem(dialog_, DelayField), FocusedControl(dialog_));
+    std::string none;
+    EXPECT_FALSE(ReadSettingsFile(&none)) << "opening wrote the file";
+
+    const char* picture = getenv("VELLOMAR_DIALOG_PICTURE");
+    if (picture && *picture) {
+        RedrawWindow(dialog_, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Sleep(300);  // the dialog paints in its own process
+        EXPECT_TRUE(SaveWindowPicture(dialog_, picture));
+    }
+
+    ClickControl(dialog_, IDOK);
+    EXPECT_EQ(1, WaitForExit(&run_));
+    EXPECT_EQ(Settings("C", "5", "1", "80", "100"), SettingsText());
+}
+
+TEST_F(ConfigurationRun, FullFrameBoxRemembersTheRowsNumber) {
+    ASSERT_TRUE(WriteSettingsFile(Settings("C", "5", "10000", "80", "100")));
+    Start("");
+    ExpectRowsState(__LINE__, true, "");
+    ClickBoxAndExpect(__LINE__, false, "1");
+
+    struct {
+        int line;
+        const char* typed;
+        const char* restored;
+    } const cases[] = {
+        {__LINE__, "7", "7"},
+        {__LINE__, "", "1"},
+        {__LINE__, "abc", "1"},
+        {__LINE__, "0", "1"},
+        {__LINE__, "9999", "9999"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ReplaceFieldText(dialog_, RowsField, c.typed)) << "line " << c.line;
+        ClickBoxAndExpect(c.line, true, "");
+        ClickBoxAndExpect(c.line, false, c.restored);
+    }
+
+    // A number above the full-frame value, typed with the box unchecked, is stored as it
+    // is; Delay below its minimum is stored as the minimum. Enter in an edit field is OK.
+    ASSERT_TRUE(ReplaceFieldText(dialog_, RowsField, "12345"));
+    ASSERT_TRUE(ReplaceFieldText(dialog_, DelayField, "2"));
+    PressKey(VK_RETURN);
+    EXPECT_EQ(1, WaitForExit(&run_));
+    EXPECT_EQ(Settings("C", "5", "12345", "80", "100"), SettingsText());
+
+    // The next opening reads 12345 as a full frame; unchecking then brings back 1, since
+    // 12345 cannot be shown in the number state.
+    Start("/c");
+    ExpectRowsState(__LINE__, true, "");
+    ClickBoxAndExpect(__LINE__, false, "1");
+
+    // The sliders move by keyboard; their mnemonics give them the focus.
+    PressKeyWith(VK_MENU, 'W');
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl(dialog_) == GetDlgItem(dialog_, WidthSlider); }));
+    PressKey(VK_LEFT);
+    PressKey(VK_LEFT);
+    PressKey(VK_LEFT);
+    PressKey(VK_RIGHT);
+    EXPECT_TRUE(WaitUntil([&] { return SliderPosition(dialog_, WidthSlider) == 78; }))
+        << SliderPosition(dialog_, WidthSlider);
+    PressKeyWith(VK_MENU, 'H');
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl(dialog_) == GetDlgItem(dialog_, HeightSlider); }));
+    for (int i = 0; i < 5; ++i) {
+        PressKey(VK_UP);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return SliderPosition(dialog_, HeightSlider) == 95; }))
+        << SliderPosition(dialog_, HeightSlider);
+
+    ASSERT_TRUE(ReplaceFieldText(dialog_, DelayField, "0"));
+    ClickControl(dialog_, IDOK);
+    EXPECT_EQ(1, WaitForExit(&run_));
+    EXPECT_EQ(Settings("C", "5", "1", "78", "95"), SettingsText());
+}
+
+TEST_F(ConfigurationRun, InvalidDriveKeepsTheDialogAndCancelWritesNothing) {
+    const std::string before = Settings("C", "300", "4", "50", "60");
+    ASSERT_TRUE(WriteSettingsFile(before));
+    Start("/c");
+    EXPECT_EQ("300", ControlText(dialog_, DelayField));
+    ASSERT_TRUE(ReplaceFieldText(dialog_, DelayField, "1234"));
+    ASSERT_TRUE(ReplaceFieldText(dialog_, RowsField, "9"));
+    // Empty; a letter that names no drive; U:, mapped to an empty folder.
+    for (const char* drive : {"", "q:", "u"}) {
+        ExpectInvalidDrive(drive);
+        EXPECT_EQ(before, SettingsText());
+    }
+    // The fields are as the user left them.
+    EXPECT_EQ("1234", ControlText(dialog_, DelayField));
+    EXPECT_EQ("9", ControlText(dialog_, RowsField));
+    ClickControl(dialog_, IDCANCEL);
+    EXPECT_EQ(0, WaitForExit(&run_));
+    EXPECT_EQ(before, SettingsText());
+}
+
+TEST_F(ConfigurationRun, EmptyDriveValueNeedsADriveTypedBeforeOk) {
+    ASSERT_TRUE(WriteSettingsFile(Settings("", "100", "3", "10", "20")));
+    Start("/c");
+    EXPECT_EQ("", ControlText(dialog_, DriveField));
+    ExpectInvalidDrive("");
+
+    // T: is mapped to a folder holding one file; the lower-case letter is stored alone.
+    HANDLE file = CreateFileA("T:\\entry", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    ASSERT_TRUE(ReplaceFieldText(dialog_, DriveField, "t:"));
+    ASSERT_TRUE(ReplaceFieldText(dialog_, DelayField, "40000"));
+    ClickControl(dialog_, IDOK);
+    EXPECT_EQ(1, WaitForExit(&run_));
+    EXPECT_EQ(Settings("t", "30000", "3", "10", "20"), SettingsText());
+}
+
+}  // namespace

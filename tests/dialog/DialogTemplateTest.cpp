@@ -1,0 +1,236 @@
+// Dialog 2003 as compiled into VELLOMAR.SCR: the raw template, and the same template laid
+// out by the dialog manager in this process (dialog units of the 8-point font).
+#include "tests/dialog/DialogDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const DWORD Child = WS_CHILD | WS_VISIBLE;
+const DWORD Label = Child | SS_LEFT | WS_GROUP;
+const DWORD Field = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+const WORD NoId = 0xffff;
+
+struct ControlRow {
+    WORD id;
+    const char* className;
+    const char* text;
+    short x, y, cx, cy;
+    DWORD style;
+};
+
+const ControlRow Controls[] = {
+    {101, "Button", "Animation speed", 6, 6, 115, 62, Child | BS_GROUPBOX | WS_GROUP},
+    {NoId, "Static", "&Delay (milliseconds):", 14, 21, 64, 8, Label},
+    {500, "Edit", "", 82, 19, 30, 13, Field},
+    {1016, "Static", "&Rows to scroll:", 14, 38, 47, 8, Label},
+    {501, "Edit", "", 82, 36, 30, 13, Field},
+    {1015, "Button", "&scroll full frame", 53, 52, 62, 10,
+     Child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+    {102, "Button", "Frame size (as % of screen)", 6, 74, 115, 79, Child | BS_GROUPBOX | WS_GROUP},
+    {NoId, "Static", "&Width:", 14, 96, 39, 8, Label},
+    {1013, "msctls_trackbar32", "Slider1", 9, 106, 61, 21, Child | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM},
+    {NoId, "Static", "min", 13, 126, 19, 8, Label},
+    {NoId, "Static", "max", 55, 126, 19, 8, Label},
+    {NoId, "Static", "&Height:", 77, 87, 26, 8, Label},
+    {1023, "msctls_trackbar32", "Slider1", 78, 96, 21, 55, Child | WS_TABSTOP | TBS_VERT | TBS_RIGHT},
+    {NoId, "Static", "min", 100, 99, 15, 8, Label},
+    {NoId, "Static", "max", 100, 137, 14, 8, Label},
+    {IDOK, "Button", "OK", 135, 10, 41, 14, Child | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, "Button", "Cancel", 135, 26, 41, 14, Child | BS_PUSHBUTTON | WS_TABSTOP},
+    {NoId, "Static", "Dri&ve:", 135, 61, 19, 8, Label},
+    {1002, "Edit", "", 158, 59, 17, 13, Field},
+    {502, "Edit", "", 6, 160, 172, 40,
+     Child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
+};
+const size_t ControlCount = sizeof Controls / sizeof Controls[0];
+
+// A DLGTEMPLATE (the form without DIALOGEX) read item by item. Layout:
+//   DWORD style, DWORD exstyle, WORD items, short x, y, cx, cy,
+//   menu, class, caption (each 0, 0xffff+ordinal, or a UTF-16 string), and with DS_SETFONT
+//   WORD points + UTF-16 face; then per item, aligned to a DWORD:
+//   DWORD style, DWORD exstyle, short x, y, cx, cy, WORD id, class, text, WORD extra bytes.
+class TemplateReader {
+public:
+    TemplateReader(const BYTE* data, size_t size) : data_(data), size_(size), at_(0) {}
+
+    bool Word(WORD* value) {
+        if (at_ + 2 > size_) {
+            return false;
+        }
+        *value = (WORD)(data_[at_] | (data_[at_ + 1] << 8));
+        at_ += 2;
+        return true;
+    }
+    bool Dword(DWORD* value) {
+        WORD low, high;
+        if (!Word(&low) || !Word(&high)) {
+            return false;
+        }
+        *value = low | ((DWORD)high << 16);
+        return true;
+    }
+    bool Short(short* value) {
+        WORD word;
+        if (!Word(&word)) {
+            return false;
+        }
+        *value = (short)word;
+        return true;
+    }
+    // A name or an ordinal; an ordinal comes back as "#<number>", nothing as "".
+    bool NameOrOrdinal(std::string* text) {
+        WORD first;
+        if (!Word(&first)) {
+            return false;
+        }
+        if (first == 0xffff) {
+            WORD ordinal;
+            if (!Word(&ordinal)) {
+                return false;
+            }
+            *text = "#" + std::to_string(ordinal);
+            return true;
+        }
+        text->clear();
+        for (WORD c = first; c != 0;) {
+            *text += c < 0x80 ? (char)c : '?';
+            if (!Word(&c)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void AlignToDword() { at_ = (at_ + 3) & ~(size_t)3; }
+
+private:
+    const BYTE* data_;
+    size_t size_;
+    size_t at_;
+};
+
+class DialogTemplate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = LoadLibraryExA(SaverModulePath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(module_ != NULL) << SaverModulePath();
+        HRSRC resource = FindResourceA(module_, MAKEINTRESOURCEA(2003), (LPCSTR)RT_DIALOG);
+        ASSERT_TRUE(resource != NULL);
+        HGLOBAL loaded = LoadResource(module_, resource);
+        ASSERT_TRUE(loaded != NULL);
+        data_ = (const BYTE*)LockResource(loaded);
+        size_ = SizeofResource(module_, resource);
+        ASSERT_TRUE(data_ != NULL);
+    }
+    void TearDown() override {
+        if (module_) {
+            FreeLibrary(module_);
+        }
+    }
+
+    HMODULE module_ = NULL;
+    const BYTE* data_ = NULL;
+    size_t size_ = 0;
+};
+
+INT_PTR CALLBACK IdleDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(DialogTemplate, HeaderAndControlsAreAsDesigned) {
+    TemplateReader reader(data_, size_);
+    DWORD style, exStyle;
+    WORD items;
+    short x, y, cx, cy;
+    ASSERT_TRUE(reader.Dword(&style) && reader.Dword(&exStyle) && reader.Word(&items));
+    ASSERT_NE(0xffff0001u, style) << "a DIALOGEX template";
+    EXPECT_EQ((DWORD)(DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT),
+              style);
+    EXPECT_EQ(0u, exStyle);
+    ASSERT_TRUE(reader.Short(&x) && reader.Short(&y) && reader.Short(&cx) && reader.Short(&cy));
+    EXPECT_EQ(6, x);
+    EXPECT_EQ(18, y);
+    EXPECT_EQ(183, cx);
+    EXPECT_EQ(201, cy);
+    std::string menu, windowClass, caption, face;
+    WORD points;
+    ASSERT_TRUE(reader.NameOrOrdinal(&menu) && reader.NameOrOrdinal(&windowClass) &&
+                reader.NameOrOrdinal(&caption) && reader.Word(&points) &&
+                reader.NameOrOrdinal(&face));
+    EXPECT_EQ("", menu);
+    EXPECT_EQ("", windowClass);
+    EXPECT_EQ("Vellomar setup", caption);
+    EXPECT_EQ(8, points);
+    EXPECT_EQ("MS Sans Serif", face);
+
+    ASSERT_EQ(ControlCount, (size_t)items);
+    for (size_t i = 0; i < ControlCount; ++i) {
+        const ControlRow& row = Controls[i];
+        SCOPED_TRACE("control #" + std::to_string(i + 1) + " \"" + row.text + "\"");
+        reader.AlignToDword();
+        WORD id, extra;
+        std::string itemClass, text;
+        ASSERT_TRUE(reader.Dword(&style) && reader.Dword(&exStyle) && reader.Short(&x) &&
+                    reader.Short(&y) && reader.Short(&cx) && reader.Short(&cy) &&
+                    reader.Word(&id) && reader.NameOrOrdinal(&itemClass) &&
+                    reader.NameOrOrdinal(&text) && reader.Word(&extra));
+        EXPECT_EQ(row.style, style) << std::hex << "expected 0x" << row.style << ", got 0x" << style;
+        EXPECT_EQ(0u, exStyle);
+        EXPECT_EQ(row.id, id);
+        EXPECT_EQ(row.x, x);
+        EXPECT_EQ(row.y, y);
+        EXPECT_EQ(row.cx, cx);
+        EXPECT_EQ(row.cy, cy);
+        EXPECT_EQ(row.text, text);
+        EXPECT_EQ(0, extra);
+        // Classes may be stored as names in any case, or as the predefined ordinals.
+        std::string ordinal = row.className == std::string("Button")   ? "#128"
+                              : row.className == std::string("Edit")   ? "#129"
+                              : row.className == std::string("Static") ? "#130"
+                                                                       : "";
+        EXPECT_TRUE(lstrcmpiA(row.className, itemClass.c_str()) == 0 || itemClass == ordinal)
+            << itemClass;
+    }
+}
+
+// The dialog manager's own reading of the template: every control is made, of the class
+// given, in template order, at the place its dialog units map to.
+TEST_F(DialogTemplate, DialogManagerLaysOutEveryControl) {
+    InitCommonControls();
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(NULL), (LPCDLGTEMPLATEA)data_, NULL,
+                                             IdleDialogProc, 0);
+    ASSERT_TRUE(dialog != NULL) << GetLastError();
+    HWND child = GetWindow(dialog, GW_CHILD);
+    for (size_t i = 0; i < ControlCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+        const ControlRow& row = Controls[i];
+        SCOPED_TRACE("control #" + std::to_string(i + 1) + " \"" + row.text + "\"");
+        ASSERT_TRUE(child != NULL);
+        EXPECT_EQ(row.id, (WORD)GetDlgCtrlID(child));
+        char className[64] = "";
+        GetClassNameA(child, className, sizeof className);
+        EXPECT_EQ(0, lstrcmpiA(row.className, className)) << className;
+        // The dialog manager maps the position and the size each on its own.
+        RECT place = {row.x, row.y, row.cx, row.cy};
+        ASSERT_TRUE(MapDialogRect(dialog, &place));
+        RECT actual;
+        GetWindowRect(child, &actual);
+        MapWindowPoints(NULL, dialog, (POINT*)&actual, 2);
+        EXPECT_EQ(place.left, actual.left);
+        EXPECT_EQ(place.top, actual.top);
+        EXPECT_EQ(place.right, actual.right - actual.left);
+        EXPECT_EQ(place.bottom, actual.bottom - actual.top);
+    }
+    EXPECT_TRUE(child == NULL) << "more controls than designed";
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT units = {0, 0, 183, 201};
+    MapDialogRect(dialog, &units);
+    EXPECT_EQ(units.right, client.right);
+    EXPECT_EQ(units.bottom, client.bottom);
+    DestroyWindow(dialog);
+}
+
+}  // namespace
