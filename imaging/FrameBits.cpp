@@ -51,7 +51,7 @@ static WORD BitCountForDepth(int depth) {
 
 int InitBitmapInfoHeader(BITMAPINFOHEADER* header, int width, int height, int entries, int depth) {
     WORD bitCount = BitCountForDepth(depth);
-    int colors = 1 << bitCount;  // only meaningful up to 8 bits
+    int colors = bitCount <= 8 ? 1 << bitCount : 0;  // what a colour table can address
 
     memset(header, 0, sizeof *header);
     header->biSize = sizeof *header;

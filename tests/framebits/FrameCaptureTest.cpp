@@ -12,7 +12,7 @@ namespace {
 
 void PutLE(std::string* out, unsigned value, int bytes) {
     for (int i = 0; i < bytes; i++) {
-        out->push_back((char)((value >> (8 * i)) & 0xFF));
+        out->push_back((char)(i < 4 ? (value >> (8 * i)) & 0xFF : 0));
     }
 }
 

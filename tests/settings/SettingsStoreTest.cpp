@@ -70,6 +70,9 @@ TEST(SettingsStore, FileContentsToValues) {
          {5, 10, 'C', 1, 100}},
         {__LINE__, "[Vellomar]\r\nDelay=99999999999999999999\r\nRows=2147483648\r\n",
          {30000, 1, 'C', 80, 100}},
+        // only the first 29 characters of a value are read as a number
+        {__LINE__, "[Vellomar]\r\nRows=0000000000000000000000000000009\r\nWidth=00000000000000000000000000009\r\n",
+         {5, 1, 'C', 9, 100}},
 
         // an empty value reads as the default; only Drive has a text of its own for it
         {__LINE__, "[Vellomar]\r\nDelay=\r\nRows=\r\nDrive=\r\nWidth=\r\nHeight=\r\n", {5, 1, '\0', 80, 100}},
