@@ -29,8 +29,10 @@ const char* NativeWindowsDirectory(void);
 void NativeFailListing(const char* directorySuffix, int entries, DWORD error);
 void NativeFailOpen(const char* fileSuffix, DWORD error);
 void NativeLimitRead(const char* fileSuffix, LONG limit);
-// Makes the next `count` HeapAlloc calls fail (0: none).
+// Makes the next `count` HeapAlloc calls fail (0: none); with `successes`, only after that
+// many more calls have succeeded.
 void NativeFailHeapAllocs(int count);
+void NativeFailHeapAllocsAfter(int successes, int count);
 // Removes every injected fault.
 void NativeResetFaults(void);
 // Number of listing handles and file handles now open (to check that nothing leaks).

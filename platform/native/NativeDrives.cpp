@@ -1,0 +1,68 @@
+// Drive letters served by host folders. A Windows path "T:\a\b" names <folder of T>/a/b;
+// a path without a mapped letter names nothing (there is no current drive natively).
+#include "platform/native/NativeDrives.h"
+#include "platform/native/NativeTestHooks.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+std::string& Folder(char letter) {
+    static std::string folders[26];
+    return folders[toupper((unsigned char)letter) - 'A'];
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+void NativeMapDrive(char letter, const char* folder) {
+    if (IsLetter(letter)) {
+        Folder(letter) = folder ? folder : "";
+    }
+}
+
+bool NativeHostPath(const char* path, char* out, size_t outSize) {
+    if (!path || !out || outSize == 0 || !IsLetter(path[0]) || path[1] != ':') {
+        return false;
+    }
+    const std::string& folder = Folder(path[0]);
+    if (folder.empty()) {
+        return false;
+    }
+    std::string host = folder;
+    bool separator = true;  // the folder ends a component; a name starts a new one
+    for (const char* c = path + 2; *c; c++) {
+        if (*c == '\\' || *c == '/') {
+            separator = true;
+            continue;
+        }
+        if (separator) {
+            host += '/';
+            separator = false;
+        }
+        host += *c;
+    }
+    if (host.size() >= outSize) {
+        return false;
+    }
+    memcpy(out, host.c_str(), host.size() + 1);
+    return true;
+}
+
+bool NativeIsDriveRoot(const char* path) {
+    if (!path || !IsLetter(path[0]) || path[1] != ':') {
+        return false;
+    }
+    for (const char* c = path + 2; *c; c++) {
+        if (*c != '\\' && *c != '/') {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+// Shared state of the native layer's fault injection and handle counts, for the listing,
+// file and heap sources of this folder. Not part of the platform's interface.
+#pragma once
+
+#include "platform/native/Win32Subset.h"
+
+// True when the Windows path `path` ends with `suffix` (case-insensitively, "/" and "\"
+// alike); a null or empty suffix matches every path.
+bool NativePathMatches(const char* path, const char* suffix);
+
+struct NativeListingFault {
+    bool armed;
+    int entries;
+    DWORD error;
+};
+struct NativeOpenFault {
+    bool armed;
+    DWORD error;
+};
+struct NativeReadFault {
+    bool armed;
+    LONG limit;
+};
+
+// The fault armed for a listing of `directory` / an open or a read of `file`, or one with
+// `armed` false.
+NativeListingFault NativeListingFaultFor(const char* directory);
+NativeOpenFault NativeOpenFaultFor(const char* file);
+NativeReadFault NativeReadFaultFor(const char* file);
+// True when this HeapAlloc call is to fail (uses up one of the armed failures).
+bool NativeTakeHeapFailure(void);
+
+void NativeCountListing(int change);
+void NativeCountFile(int change);

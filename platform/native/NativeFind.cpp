@@ -1,0 +1,221 @@
+// Directory listing over readdir. Entries come in the host's order, with "." and ".."
+// first in a subdirectory and absent at a drive root, as the platform lists them. Only
+// the attributes and the name of an entry are filled in; sizes and times stay zero, so
+// that a listing costs no stat call for plain files and directories.
+//
+// Attributes: a directory gives FILE_ATTRIBUTE_DIRECTORY; a symbolic link to a directory
+// gives FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, as Wine shows it; every
+// other entry (files, links to files, FIFOs) gives FILE_ATTRIBUTE_ARCHIVE. Dangling links
+// and link loops are left out.
+#include "platform/native/NativeDrives.h"
+#include "platform/native/NativeFaults.h"
+#include "platform/native/NativeTestHooks.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+struct NativeFind {
+    DIR* dir;
+    std::string mask;  // empty: every entry
+    int dotsLeft;      // "." and ".." still to list (2 in a subdirectory, 0 at a root)
+    int returned;      // entries handed out so far
+    bool ended;
+    NativeListingFault fault;
+};
+
+std::unordered_set<NativeFind*>& Live() {
+    static std::unordered_set<NativeFind*> live;
+    return live;
+}
+
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        default:
+            return ERROR_PATH_NOT_FOUND;
+    }
+}
+
+bool MaskMatches(const std::string& mask, const char* name) {
+    return mask.empty() || fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
+}
+
+void Fill(WIN32_FIND_DATAA* data, DWORD attributes, const char* name) {
+    memset(data, 0, sizeof *data);
+    data->dwFileAttributes = attributes;
+    size_t length = strlen(name);
+    if (length >= sizeof data->cFileName) {
+        length = sizeof data->cFileName - 1;
+    }
+    memcpy(data->cFileName, name, length);
+}
+
+// The attributes of a directory entry, or 0 when it is to be left out.
+DWORD EntryAttributes(DIR* dir, const struct dirent* entry) {
+    unsigned char type = entry->d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN) {
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return 0;
+        }
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (type == DT_LNK) {
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) {
+            return 0;
+        }
+        return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT
+                                     : FILE_ATTRIBUTE_ARCHIVE;
+    }
+    return FILE_ATTRIBUTE_ARCHIVE;
+}
+
+// 1 with the next entry in `data`, 0 at the end, -1 with the error in `*error`.
+int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
+    if (find->fault.armed && find->returned >= find->fault.entries) {
+        *error = find->fault.error;
+        return -1;
+    }
+    while (find->dotsLeft > 0) {
+        const char* name = find->dotsLeft == 2 ? "." : "..";
+        find->dotsLeft--;
+        if (MaskMatches(find->mask, name)) {
+            Fill(data, FILE_ATTRIBUTE_DIRECTORY, name);
+            find->returned++;
+            return 1;
+        }
+    }
+    while (!find->ended) {
+        errno = 0;
+        struct dirent* entry = readdir(find->dir);
+        if (!entry) {
+            if (errno != 0) {
+                *error = ERROR_READ_FAULT;
+                return -1;
+            }
+            find->ended = true;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0 || !MaskMatches(find->mask, name)) {
+            continue;
+        }
+        DWORD attributes = EntryAttributes(find->dir, entry);
+        if (attributes == 0) {
+            continue;
+        }
+        Fill(data, attributes, name);
+        find->returned++;
+        return 1;
+    }
+    return 0;
+}
+
+void CloseFind(NativeFind* find) {
+    Live().erase(find);
+    closedir(find->dir);
+    delete find;
+    NativeCountListing(-1);
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
+    if (!pattern || !findData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Split "dir\mask"; "X:mask" lists the drive's root, as there is no current folder.
+    std::string text = pattern;
+    size_t cut = text.find_last_of("\\/");
+    std::string directory, mask;
+    if (cut != std::string::npos) {
+        directory = text.substr(0, cut);
+        mask = text.substr(cut + 1);
+    } else if (text.size() >= 2 && text[1] == ':') {
+        directory = text.substr(0, 2);
+        mask = text.substr(2);
+    } else {
+        mask = text;
+    }
+    if (mask == "*.*" || mask == "*") {
+        mask.clear();
+    } else if (mask.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    NativeListingFault fault = NativeListingFaultFor(directory.c_str());
+    if (fault.armed && fault.entries <= 0) {
+        SetLastError(fault.error);
+        return INVALID_HANDLE_VALUE;
+    }
+    char host[PATH_MAX];
+    if (!NativeHostPath(directory.c_str(), host, sizeof host)) {
+        SetLastError(directory.size() >= sizeof host ? ERROR_FILENAME_EXCED_RANGE
+                                                     : ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    DIR* dir = opendir(host);
+    if (!dir) {
+        SetLastError(ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    NativeFind* find = new NativeFind{dir, mask, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
+                                      0, false, fault};
+    Live().insert(find);
+    NativeCountListing(1);
+    DWORD error = ERROR_FILE_NOT_FOUND;
+    int found = NextEntry(find, findData, &error);
+    if (found <= 0) {
+        CloseFind(find);
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return (HANDLE)find;
+}
+
+BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* findData) {
+    NativeFind* find = (NativeFind*)handle;
+    if (!find || !Live().count(find) || !findData) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    DWORD error = ERROR_NO_MORE_FILES;
+    if (NextEntry(find, findData, &error) > 0) {
+        return TRUE;
+    }
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL FindClose(HANDLE handle) {
+    NativeFind* find = (NativeFind*)handle;
+    if (!find || !Live().count(find)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    CloseFind(find);
+    return TRUE;
+}
