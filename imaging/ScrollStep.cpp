@@ -9,12 +9,14 @@ DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame
     }
     int rows = ScrollStepRows(height);
     int keep = height - rows;
-    // The window system moves what is already shown inside the frame up by rows pixels.
-    // Clipped to the top keep rows, the move neither draws into the new strip nor counts
-    // any of the frame as uncovered, so the strip is the only part left to paint; it is
+    // The window system moves what is already shown inside the frame up by rows pixels;
+    // the top rows leave the frame and, clipped to it, are not drawn. Clipping to the
+    // frame rather than to its top keep rows matters under Wine: there the scrolled source
+    // is clipped too, and a clip of keep rows would count the last rows of it as
+    // uncovered and have them repainted as well, twice the strip. With the frame as the
+    // clip, Windows and Wine alike leave the new strip as the only part to paint; it is
     // not erased first because the paint covers all of it.
-    RECT clip = {frame.left, frame.top, frame.right, frame.top + keep};
-    ScrollWindow(window, 0, -rows, &frame, &clip);
+    ScrollWindow(window, 0, -rows, &frame, &frame);
     RECT strip = {frame.left, frame.top + keep, frame.right, frame.bottom};
     InvalidateRect(window, &strip, FALSE);
     return stream;
