@@ -160,7 +160,7 @@ TEST(HostSystem, ExitCodesOfModesThatMakeNoWindow) {
 }
 
 // The configuration run: the dialog, owned by the foreground window for "c" and by no
-// window without arguments, ends with 0 on Escape (Cancel).
+// window without arguments; Escape is Cancel, which ends it with 0.
 TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
     HWND foreground = MakeDriverWindow(100, 100, 300, 200);
     ASSERT_TRUE(foreground != NULL);
@@ -183,11 +183,10 @@ TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
         HWND dialog = NULL;
         WaitUntil([&] { return saver.Ended() || (dialog = FindWindowA(NULL, "Vellomar setup")); },
                   20000);
-        if (dialog) {
-            EXPECT_EQ(c.owner, GetWindow(dialog, GW_OWNER));
-            WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
-            PressKey(VK_ESCAPE);
-        }
+        ASSERT_TRUE(dialog != NULL) << "no dialog; the saver ended with " << saver.Finish(0);
+        EXPECT_EQ(c.owner, GetWindow(dialog, GW_OWNER));
+        WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
+        PressKey(VK_ESCAPE);
         EXPECT_EQ(0u, saver.Finish(10000));
     }
     DestroyWindow(foreground);
@@ -231,6 +230,11 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     EXPECT_FALSE(saver.Ended()) << "input closed the preview";
     EXPECT_TRUE(IsWindow(preview));
 
+    // Destroying the parent waits for the child's thread; a preview that no longer
+    // answers would hang it, so ask first.
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(preview, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored))
+        << "the preview stopped answering messages";
     DestroyWindow(parent);
     EXPECT_EQ(0u, saver.Finish(10000));
 }
