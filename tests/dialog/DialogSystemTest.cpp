@@ -133,6 +133,10 @@ TEST_F(ConfigurationRun, FullFrameBoxRemembersTheRowsNumber) {
         {__LINE__, "abc", "1"},
         {__LINE__, "0", "1"},
         {__LINE__, "9999", "9999"},
+        // Numbers the number state cannot show: the full-frame value and above, and one
+        // too large for a signed Rows.
+        {__LINE__, "12345", "1"},
+        {__LINE__, "3000000000", "1"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(ReplaceFieldText(dialog_, RowsField, c.typed)) << "line " << c.line;
