@@ -218,11 +218,12 @@ void TypeText(const char* text) {
 }
 
 void ClickAt(int x, int y) {
-    // Absolute mouse coordinates run from 0 to 65535 across the primary screen.
+    // Absolute mouse coordinates run from 0 to 65535 across the primary screen and map
+    // back to pixel (coordinate * size / 65536); rounding up lands inside the pixel.
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
-    LONG ax = (LONG)(((long long)x * 65536 + width / 2) / width);
-    LONG ay = (LONG)(((long long)y * 65536 + height / 2) / height);
+    LONG ax = (LONG)(((long long)x * 65536 + width - 1) / width);
+    LONG ay = (LONG)(((long long)y * 65536 + height - 1) / height);
     const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     MouseEvent(at, ax, ay);
     // The X server reports the pointer move back to Wine some time later; pressing
