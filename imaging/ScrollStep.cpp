@@ -9,14 +9,22 @@ DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame
     }
     int rows = ScrollStepRows(height);
     int keep = height - rows;
-    // The window system moves what is already shown inside the frame up by rows pixels;
-    // the top rows leave the frame and, clipped to it, are not drawn. Clipping to the
-    // frame rather than to its top keep rows matters under Wine: there the scrolled source
-    // is clipped too, and a clip of keep rows would count the last rows of it as
-    // uncovered and have them repainted as well, twice the strip. With the frame as the
-    // clip, Windows and Wine alike leave the new strip as the only part to paint; it is
-    // not erased first because the paint covers all of it.
-    ScrollWindow(window, 0, -rows, &frame, &frame);
+    // What is already shown in the frame's lower keep rows is copied up by rows pixels on
+    // the window's own device context; nothing outside the frame's top keep rows changes.
+    // Then only the new strip is marked for painting, without an erase, since the paint
+    // covers all of it.
+    //
+    // A plain copy rather than a window scroll: under Wine a window scroll (ScrollWindow,
+    // or ScrollWindowEx with SW_INVALIDATE) blocks for good in a preview child whose
+    // parent belongs to another process, a scroll that invalidates nothing leaves moved
+    // pixels unflushed on the screen, and one given no place to report the uncovered area
+    // invalidates the whole window. Nothing covers a saver window, so the window scroll's
+    // care for hidden parts buys nothing here.
+    if (keep > 0) {
+        HDC dc = GetDC(window);
+        BitBlt(dc, frame.left, frame.top, width, keep, dc, frame.left, frame.top + rows, SRCCOPY);
+        ReleaseDC(window, dc);
+    }
     RECT strip = {frame.left, frame.top + keep, frame.right, frame.bottom};
     InvalidateRect(window, &strip, FALSE);
     return stream;

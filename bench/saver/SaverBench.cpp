@@ -206,6 +206,16 @@ struct Measure {
     double cpuPerTick;  // clock ticks of CPU per step
 };
 
+// A key press and release as the user gives it: the saver closes on it.
+void Key(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = vk;
+    in[1] = in[0];
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 Measure RunSaver(int rows, int seconds, const std::string& stream) {
     char ini[MAX_PATH];
     GetWindowsDirectoryA(ini, MAX_PATH);

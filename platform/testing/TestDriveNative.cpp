@@ -14,11 +14,6 @@
 
 namespace {
 
-std::map<char, std::string>& Folders() {
-    static std::map<char, std::string> folders;
-    return folders;
-}
-
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     remove(path);
     return 0;
@@ -30,13 +25,21 @@ void RemoveTree(const std::string& folder) {
     }
 }
 
-struct FolderCleanup {
-    ~FolderCleanup() {
-        for (auto& entry : Folders()) {
+// The folders made so far, removed when the process ends. The map lives inside the object
+// whose destructor walks it, so it cannot be destroyed before that walk.
+struct TestFolders {
+    std::map<char, std::string> byLetter;
+    ~TestFolders() {
+        for (auto& entry : byLetter) {
             RemoveTree(entry.second);
         }
     }
-} cleanupAtExit;
+};
+
+std::map<char, std::string>& Folders() {
+    static TestFolders folders;
+    return folders.byLetter;
+}
 
 bool HostPath(const char* path, char* out, size_t size) {
     return NativeHostPath(path, out, size);
