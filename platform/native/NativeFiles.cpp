@@ -1,6 +1,12 @@
 // The HFILE family over POSIX descriptors: an HFILE is the descriptor itself. Only
 // regular files open: a directory, a FIFO or a device fails with ERROR_ACCESS_DENIED at
-// once (a FIFO is opened non-blocking first, so that an open never waits for a writer).
+// once (the open is non-blocking, so that a FIFO never waits for a writer, and the one
+// fstat on the open descriptor refuses what is not a regular file).
+//
+// The layer keeps each file's position itself and reads with pread at it: _llseek then
+// costs no system call for FILE_BEGIN and FILE_CURRENT, and the size measured by the
+// open's fstat answers the first FILE_END. A cached tree is read at the rate of its
+// system calls, and a file of the stream costs open, fstat, its reads and close.
 //
 // OpenFile keeps the platform's limit: its OFSTRUCT holds 128 bytes of path, so paths of
 // 128 to 259 characters fail with ERROR_INVALID_DATA and longer ones with
@@ -16,14 +22,33 @@
 #include <unistd.h>
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// The Windows path of every open file, for the read faults.
-std::unordered_map<int, std::string>& OpenFiles() {
-    static std::unordered_map<int, std::string> files;
+struct OpenRecord {
+    bool open;
+    // The size that the open's fstat measured, good for a FILE_END until the first read;
+    // after that a FILE_END measures again, so that a file that grew is seen as a
+    // platform file handle sees it.
+    bool sizeFresh;
+    off_t size;
+    off_t position;
+    std::string path;  // the Windows path, for the read faults
+};
+
+// Indexed by descriptor; records of closed files keep their path's storage for reuse.
+std::vector<OpenRecord>& OpenFiles() {
+    static std::vector<OpenRecord> files;
     return files;
+}
+
+OpenRecord* Record(HFILE file) {
+    std::vector<OpenRecord>& files = OpenFiles();
+    if (file < 0 || (size_t)file >= files.size() || !files[(size_t)file].open) {
+        return nullptr;
+    }
+    return &files[(size_t)file];
 }
 
 DWORD ErrorFromErrno(int error) {
@@ -70,13 +95,18 @@ HFILE Open(const char* path, int mode, DWORD* error) {
         *error = ERROR_ACCESS_DENIED;
         return HFILE_ERROR;
     }
-    OpenFiles()[fd] = path;
+    std::vector<OpenRecord>& files = OpenFiles();
+    if ((size_t)fd >= files.size()) {
+        files.resize((size_t)fd + 1);
+    }
+    OpenRecord& record = files[(size_t)fd];
+    record.open = true;
+    record.sizeFresh = true;
+    record.size = info.st_size;
+    record.position = 0;
+    record.path = path;
     NativeCountFile(1);
     return fd;
-}
-
-bool IsOpen(HFILE file) {
-    return file >= 0 && OpenFiles().count(file) != 0;
 }
 
 }  // namespace
@@ -120,23 +150,43 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style) {
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
-    int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR
-                 : origin == FILE_END ? SEEK_END : -1;
-    if (!IsOpen(file) || whence < 0) {
-        SetLastError(IsOpen(file) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    OpenRecord* record = Record(file);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
-    off_t position = lseek(file, offset, whence);
+    off_t base = 0;
+    if (origin == FILE_BEGIN) {
+        base = 0;
+    } else if (origin == FILE_CURRENT) {
+        base = record->position;
+    } else if (origin == FILE_END) {
+        if (!record->sizeFresh) {
+            struct stat info;
+            if (fstat(file, &info) != 0) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return HFILE_ERROR;
+            }
+            record->size = info.st_size;
+        }
+        base = record->size;
+    } else {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    off_t position = base + offset;
     if (position < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return HFILE_ERROR;
     }
+    record->position = position;
     // The platform answers with the low 32 bits of the position, taken as signed.
     return (LONG)(uint32_t)(uint64_t)position;
 }
 
 LONG _hread(HFILE file, LPVOID buffer, LONG count) {
-    if (!IsOpen(file)) {
+    OpenRecord* record = Record(file);
+    if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
@@ -144,7 +194,8 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return HFILE_ERROR;
     }
-    NativeReadFault fault = NativeReadFaultFor(OpenFiles()[file].c_str());
+    record->sizeFresh = false;
+    NativeReadFault fault = NativeReadFaultFor(record->path.c_str());
     if (fault.armed) {
         if (fault.limit < 0) {
             SetLastError(ERROR_READ_FAULT);
@@ -156,7 +207,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
     }
     LONG total = 0;
     while (total < count) {
-        ssize_t got = read(file, (char*)buffer + total, (size_t)(count - total));
+        ssize_t got = pread(file, (char*)buffer + total, (size_t)(count - total), record->position);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -168,16 +219,18 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
             break;
         }
         total += (LONG)got;
+        record->position += got;
     }
     return total;
 }
 
 HFILE _lclose(HFILE file) {
-    if (!IsOpen(file)) {
+    OpenRecord* record = Record(file);
+    if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
-    OpenFiles().erase(file);
+    record->open = false;
     NativeCountFile(-1);
     close(file);
     return 0;
