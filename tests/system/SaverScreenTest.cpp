@@ -60,6 +60,9 @@ protected:
     bool StaysStill(const ScreenShot& still, DWORD milliseconds) {
         return !PumpUntil(milliseconds, [&] { return CaptureScreen().pixels != still.pixels; });
     }
+    bool FrameStaysStill(const ScreenShot& still, DWORD milliseconds) {
+        return !PumpUntil(milliseconds, [&] { return !SameInside(still, CaptureScreen(), Frame); });
+    }
 
     Fixture fixture;
     std::string before;
@@ -153,37 +156,64 @@ TEST_F(SaverScreen, InputThatIsNoCommandWhileSteppingCloses) {
     }
 }
 
-// Disabled: under Wine 8 here, SetForegroundWindow on a window of the test moves the
-// foreground (GetForegroundWindow agrees) but the saver goes on stepping, so it is not yet
-// known whether WA_INACTIVE reaches it. Enable once deactivation is shown to arrive.
-TEST_F(SaverScreen, DISABLED_LosingActivationHoldsFiveSecondsWithAShortDelay) {
+// A small topmost window of the test's own in the left band: shown, it takes the
+// activation from the saver (WA_INACTIVE reaches the saver as the window appears);
+// SetForegroundWindow then moves the activation back and forth between the processes.
+HWND ShowOtherWindow(std::vector<HWND>* windows, HWND saver) {
+    HWND other = ShowPatternWindow(RECT{0, 0, 50, 50}, 0, WS_POPUP, nullptr, WS_EX_TOPMOST);
+    windows->push_back(other);
+    EXPECT_TRUE(PumpUntil(3000, [&] { return GetForegroundWindow() == other; }))
+        << "the test's window did not take the activation";
+    EXPECT_NE(saver, GetForegroundWindow());
+    return other;
+}
+
+bool MakeForeground(HWND window) {
+    SetForegroundWindow(window);
+    return PumpUntil(3000, [&] { return GetForegroundWindow() == window; });
+}
+
+TEST_F(SaverScreen, LosingActivationHoldsFiveSecondsWithAShortDelay) {
     Settings settings;
     settings.delay = "50";
     StartStepping(settings);
-    // A window of the test takes the activation: a small topmost one in the left band, so
-    // that the X server does not hand the focus straight back to the saver under it.
-    HWND other = ShowPatternWindow(RECT{0, 0, 50, 50}, 0, WS_POPUP, nullptr, WS_EX_TOPMOST);
-    windows.push_back(other);
-
     DWORD start = GetTickCount();
-    SetForegroundWindow(other);
+    HWND other = ShowOtherWindow(&windows, run.window);
     ScreenShot held;
     ASSERT_TRUE(WaitForStill(300, 3000, &held)) << "deactivation does not hold";
-    EXPECT_TRUE(StaysStill(held, 3000 - (GetTickCount() - start))) << "moved within 3 s";
-    ASSERT_TRUE(WaitForChange(Frame, 10000)) << "stepping does not resume after the hold";
-    EXPECT_GE(GetTickCount() - start, 4000u) << "the hold was shorter than 5 s";
+    EXPECT_TRUE(StaysStill(held, 4500 - (GetTickCount() - start))) << "moved within 4.5 s";
+    ASSERT_TRUE(WaitForChange(Frame, 5000)) << "stepping does not resume after the hold";
+    EXPECT_GE(GetTickCount() - start, 4500u) << "the hold was shorter than 5 s";
+    EXPECT_EQ(other, GetForegroundWindow()) << "stepping resumed because the saver was reactivated";
 
-    // Deactivated again, and back within the hold: stepping resumes at once.
-    SetForegroundWindow(other);
-    ASSERT_TRUE(WaitForStill(300, 3000, &held));
+    // Back to the saver, away again, and back within the hold: stepping resumes at once.
+    ASSERT_TRUE(MakeForeground(run.window));
+    ASSERT_TRUE(WaitForChange(Frame, 2000)) << "the active saver does not step";
+    ASSERT_TRUE(MakeForeground(other));
+    ASSERT_TRUE(WaitForStill(300, 3000, &held)) << "a second deactivation does not hold";
     start = GetTickCount();
-    SetForegroundWindow(run.window);
-    EXPECT_TRUE(WaitForChange(Frame, 2500)) << "reactivation does not resume";
-    EXPECT_LT(GetTickCount() - start, 3000u);
+    ASSERT_TRUE(MakeForeground(run.window));
+    EXPECT_TRUE(WaitForChange(Frame, 1500)) << "reactivation does not resume";
+    EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
-// Disabled with the test above: it passes only if deactivation really arrives.
-TEST_F(SaverScreen, DISABLED_ALongDelayLeavesAHoldAloneOnDeactivation) {
+TEST_F(SaverScreen, TheExpiryOfAHoldStepsAtOnce) {
+    // Steps 2 s apart: a hold that ended without a step of its own would show its first
+    // change at 7 s, one that steps at its expiry at 5 s.
+    Settings settings;
+    settings.delay = "2000";
+    StartStepping(settings);
+    ScreenShot before;
+    ASSERT_TRUE(WaitForStill(300, 3000, &before));
+    DWORD start = GetTickCount();
+    ShowOtherWindow(&windows, run.window);
+    ASSERT_TRUE(WaitForChange(Frame, 9000)) << "no step after the hold";
+    DWORD first = GetTickCount() - start;
+    EXPECT_GE(first, 4500u) << "stepped during the hold";
+    EXPECT_LT(first, 6500u) << "the hold's expiry did not step at once";
+}
+
+TEST_F(SaverScreen, ALongDelayLeavesAHoldAloneOnActivationChanges) {
     Settings settings;
     settings.delay = "5000";
     ASSERT_TRUE(WriteSettings(settings));
@@ -192,45 +222,72 @@ TEST_F(SaverScreen, DISABLED_ALongDelayLeavesAHoldAloneOnDeactivation) {
     ASSERT_TRUE(WaitForStill(500, 10000, &first));
     SendKey('P');
     Pump(300);
-    HWND other = ShowPatternWindow(RECT{0, 0, 50, 50}, 0, WS_POPUP, nullptr, WS_EX_TOPMOST);
-    windows.push_back(other);
-    SetForegroundWindow(other);
-    Pump(300);
-    // A 5-second hold in place of the P hold would step again after 5 s.
+    // Away and back: with a shorter delay the return would end the P hold at once and
+    // the loss would replace it by a 5-second hold; here both leave it alone. Only the
+    // frame is compared: each activation also restacks the two topmost windows.
+    HWND other = ShowOtherWindow(&windows, run.window);
     ScreenShot held = CaptureScreen();
-    EXPECT_TRUE(StaysStill(held, 8000)) << "deactivation replaced the hold";
+    ASSERT_TRUE(MakeForeground(run.window));
+    ASSERT_TRUE(MakeForeground(other));
+    ASSERT_TRUE(MakeForeground(run.window));
+    EXPECT_TRUE(FrameStaysStill(held, 11000)) << "an activation change ended the P hold";
 }
 
-// Disabled: the preview child (another process) never shows on the screen here; the
-// parent's own picture stays in the frame. Cross-process child drawing under Wine is the
-// first suspect; enable once the preview is seen to paint.
-TEST_F(SaverScreen, DISABLED_PreviewFillsItsParentAndIgnoresInput) {
-    Settings settings;
-    settings.delay = "30000";  // no step after the first paint within the test
+// Under Wine 8 a child window of another process draws into no X drawable at all (its
+// DC is set up with drawable 0), so nothing the preview paints ever reaches the screen,
+// here or in any other program's child. The preview's picture is read back instead
+// through its capture file: P and C posted to the child window.
+ScreenShot ShotFromCapture(const std::string& file, int w, int h) {
+    ScreenShot shot;
+    shot.width = w;
+    shot.height = h;
+    shot.pixels.resize((size_t)w * h);
+    const size_t stride = (size_t)((w * 3 + 3) & ~3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t at = 54 + (size_t)(h - 1 - y) * stride + 3 * x;  // rows bottom-up
+            shot.pixels[(size_t)y * w + x] = (uint32_t)(unsigned char)file[at + 2] << 16 |
+                                             (uint32_t)(unsigned char)file[at + 1] << 8 |
+                                             (unsigned char)file[at];
+        }
+    return shot;
+}
+
+TEST_F(SaverScreen, PreviewFillsItsParentStepsAndIgnoresInput) {
+    Settings settings;  // Delay 5, Rows 1: many steps in a preview of another process
     ASSERT_TRUE(WriteSettings(settings));
-    // A parent away from the origin, painted with the pattern of its screen position.
+    // A parent away from the origin that keeps answering while the test waits.
     const RECT place = {200, 150, 520, 390};
-    // Clipping its children, as the display settings' preview does, so that its own
-    // repaints never cover the saver's.
     HWND parent = ShowPatternWindow(place, 0, WS_POPUP | WS_CLIPCHILDREN);
     windows.push_back(parent);
-    ASSERT_TRUE(PumpUntil(10000, [&] { return CheckPattern(CaptureScreen(), place, 0).empty(); }));
     char arguments[40];
     snprintf(arguments, sizeof arguments, "/p %lu", (unsigned long)(UINT_PTR)parent);
     ASSERT_TRUE(StartSaver(arguments, &run, parent)) << "no preview child";
+    RECT placed;
+    GetWindowRect(run.window, &placed);
+    EXPECT_TRUE(EqualRect(&place, &placed)) << "the preview does not fill its parent";
 
-    // Client 320 x 240 at (200, 150): frame 256 x 240 at client x 32.
-    const RECT frame = {232, 150, 488, 390};
-    ScreenShot shot;
+    // It keeps stepping and answering: a scroll that waited on the parent's process
+    // would stop it here.
+    Pump(1500);
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(run.window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored))
+        << "the preview stopped answering";
+
+    // Client 320 x 240: frame 256 x 240, with at least 50 one-row steps after 1.5 s of
+    // 5-ms ticks (at most 100 a second under Wine).
+    PostMessageA(run.window, WM_KEYDOWN, 'P', 0);
+    PostMessageA(run.window, WM_KEYDOWN, 'C', 0);
+    const size_t fileSize = 54 + (size_t)768 * 240;
+    std::string file;
     ASSERT_TRUE(PumpUntil(10000, [&] {
-        shot = CaptureScreen();
-        return CheckFrameAgainstStream(shot, frame, 1, fixture.stream).empty();
-    })) << CheckFrameAgainstStream(shot, frame, 1, fixture.stream);
-    EXPECT_EQ("", CheckPattern(shot, RECT{200, 150, 232, 390}, 0)) << "left band";
-    EXPECT_EQ("", CheckPattern(shot, RECT{488, 150, 520, 390}, 0)) << "right band";
-    // Only the first strip: white above it.
-    EXPECT_EQ(0xFFFFFFu, shot.At(300, 388));
-    EXPECT_NE(0xFFFFFFu, shot.At(300, 389) & shot.At(301, 389) & shot.At(302, 389));
+        return TestReadFile(CapturePath, &file) && file.size() == fileSize;
+    })) << "no capture of a 256 x 240 frame, have " << file.size() << " bytes";
+    const RECT frame = {0, 0, 256, 240};
+    ScreenShot bits = ShotFromCapture(file, 256, 240);
+    EXPECT_EQ("", CheckFrameAgainstStream(bits, frame, 1, fixture.stream));
+    EXPECT_NE(0xFFFFFFu, bits.At(10, 190) & bits.At(11, 190) & bits.At(12, 190))
+        << "fewer than 50 steps in 1.5 s";
 
     SendKey('X');
     SendMouseMove(60, 40);

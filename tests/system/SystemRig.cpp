@@ -277,10 +277,15 @@ bool StartSaver(const std::string& arguments, SaverRun* run, HWND parent) {
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &run->process))
         return false;
+    // FindWindow sees the window while it is still being created, before its WM_SIZE
+    // and its activation. The full-screen window is ready once it is the foreground
+    // window; anything the test does before that (a window of its own taking the
+    // activation, a key) would be undone or lost when the saver's window is shown.
     return PumpUntil(20000, [&] {
         run->window = parent ? FindWindowExA(parent, nullptr, "WindowsScreenSaverClass", nullptr)
                              : FindWindowA("WindowsScreenSaverClass", nullptr);
-        return run->window != nullptr && IsWindowVisible(run->window);
+        return run->window != nullptr && IsWindowVisible(run->window) &&
+               (parent || GetForegroundWindow() == run->window);
     });
 }
 
