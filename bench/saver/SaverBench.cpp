@@ -28,9 +28,14 @@ struct Baseline {
 LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER: {
+        // The same move as the saver's step: a copy on the window's DC, then the strip.
         int rows = base.rows < FrameH ? base.rows : FrameH;
-        RECT clip = {Frame.left, Frame.top, Frame.right, Frame.bottom - rows};
-        ScrollWindow(window, 0, -rows, &Frame, &clip);
+        int keep = FrameH - rows;
+        if (keep > 0) {
+            HDC dc = GetDC(window);
+            BitBlt(dc, Frame.left, Frame.top, FrameW, keep, dc, Frame.left, Frame.top + rows, SRCCOPY);
+            ReleaseDC(window, dc);
+        }
         RECT strip = {Frame.left, Frame.bottom - rows, Frame.right, Frame.bottom};
         InvalidateRect(window, &strip, FALSE);
         ++base.ticks;
@@ -232,11 +237,24 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
     Sleep(500);
     std::vector<int> pids = ServerProcesses();
     for (int pid : FindUnixProcesses("VELLOMAR.SCR", Prefix())) pids.push_back(pid);
-    std::string startRow = BottomRowBytes();
+    // The stream wraps every few full frames, so the bottom row is sampled often enough
+    // (fewer than 8 steps apart) that each move forward is known modulo the pass.
+    const size_t period = stream.size();
     long long cpu0 = CpuOf(pids);
     DWORD t0 = GetTickCount();
-    Sleep(seconds * 1000);
-    std::string endRow = BottomRowBytes();
+    size_t last = stream.find(BottomRowBytes());
+    double moved = 0;
+    bool lost = last == std::string::npos;
+    while (!lost && GetTickCount() - t0 < (DWORD)seconds * 1000) {
+        Sleep(40);
+        size_t at = stream.find(BottomRowBytes());
+        if (at == std::string::npos) {
+            lost = true;
+            break;
+        }
+        moved += (double)((at + period - last) % period);
+        last = at;
+    }
     long long cpu1 = CpuOf(pids);
     DWORD t1 = GetTickCount();
     Key('X');
@@ -245,12 +263,11 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
     CloseHandle(pi.hThread);
 
     // Each step brings Rows rows; the bottom row is the first row of the newest strip.
-    size_t a = stream.find(startRow), b = stream.find(endRow);
-    if (a == std::string::npos || b == std::string::npos) {
+    if (lost) {
         fprintf(stderr, "bench: the bottom row is not in the stream\n");
         return m;
     }
-    double steps = (double)(b - a) / ((double)Stride * (rows < FrameH ? rows : FrameH));
+    double steps = moved / ((double)Stride * (rows < FrameH ? rows : FrameH));
     m.ticksPerSecond = steps / ((t1 - t0) / 1000.0);
     m.cpuPerTick = steps > 0 ? (double)(cpu1 - cpu0) / steps : 0;
     return m;
