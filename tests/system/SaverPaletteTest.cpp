@@ -1,5 +1,5 @@
 // On an 8-bit palette screen the saver shows only its message: white, black text at the
-// top, no picture, and nothing moves.
+// top, no picture, nothing moves, and the drive is never opened.
 #include "tests/system/SystemRig.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,8 @@ TEST(SaverPalette, ShowsOnlyTheColourDepthMessage) {
     // The step timer runs, but its ticks change nothing.
     Pump(1000);
     EXPECT_TRUE(CaptureScreen().pixels == shot.pixels) << "the screen changed";
+    // A running stream always holds its current file open; here there is none.
+    EXPECT_EQ(0, FilesHeldOpen(fixture)) << "the saver opened the drive";
 
     SendKey('X');
     EXPECT_TRUE(WaitForExit(&run, 10000));

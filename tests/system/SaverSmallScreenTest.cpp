@@ -32,6 +32,9 @@ TEST(SaverSmallScreen, CentresAHalfFrameInsideFourBands) {
         return same;
     })) << "P does not hold";
     EXPECT_EQ("", CheckFrameAgainstStream(held, frame, 3, fixture.stream));
+    // The stream keeps its current file open between steps (and this is how the palette
+    // test knows that no stream was made there).
+    EXPECT_EQ(1, FilesHeldOpen(fixture));
     const RECT bands[] = {{0, 0, 200, 600}, {600, 0, 800, 600}, {0, 0, 800, 150}, {0, 450, 800, 600}};
     for (const RECT& band : bands)
         EXPECT_EQ("", CheckPattern(held, band, 0))

@@ -97,6 +97,20 @@ bool MakeFixture(Fixture* f) {
     return true;
 }
 
+int FilesHeldOpen(const Fixture& f) {
+    int held = 0;
+    for (const std::string& path : f.files) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            ++held;
+        }
+    }
+    return held;
+}
+
 std::string DriveFingerprint(const Fixture& f) {
     std::string print;
     for (const std::string& path : f.files) {

@@ -41,6 +41,9 @@ struct Fixture {
     std::string stream;              // one pass: the non-empty files back to back
 };
 bool MakeFixture(Fixture* fixture);
+// How many of the fixture's non-empty files some process holds open: an open that shares
+// nothing fails with a sharing violation while any other handle to the file exists.
+int FilesHeldOpen(const Fixture& fixture);
 // Content hash and modification time of every file, to prove that nothing was written.
 std::string DriveFingerprint(const Fixture& fixture);
 
