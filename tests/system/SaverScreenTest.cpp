@@ -213,6 +213,26 @@ TEST_F(SaverScreen, TheExpiryOfAHoldStepsAtOnce) {
     EXPECT_LT(first, 6500u) << "the hold's expiry did not step at once";
 }
 
+TEST_F(SaverScreen, PAgainRestartsTheThirtySecondHold) {
+    StartStepping(Settings{});
+    DWORD first = GetTickCount();
+    SendKey('P');
+    ScreenShot held;
+    ASSERT_TRUE(WaitForStill(500, 10000, &held)) << "P does not hold the picture";
+    DWORD elapsed = GetTickCount() - first;
+    if (elapsed < 20000) Pump(20000 - elapsed);
+    held = CaptureScreen();
+    DWORD second = GetTickCount();
+    SendKey('P');
+    // The first hold would end 30 s after the first P, the restarted one 30 s after the
+    // second; its expiry steps at once.
+    EXPECT_TRUE(FrameStaysStill(held, 28000)) << "P during a hold did not restart it";
+    ASSERT_TRUE(WaitForChange(Frame, 8000)) << "the restarted hold did not end";
+    DWORD ended = GetTickCount() - second;
+    EXPECT_GE(ended, 29000u);
+    EXPECT_LT(ended, 34000u);
+}
+
 TEST_F(SaverScreen, ALongDelayLeavesAHoldAloneOnActivationChanges) {
     Settings settings;
     settings.delay = "5000";
