@@ -37,9 +37,13 @@ static int RunFullScreen(HINSTANCE instance) {
     if (!RegisterSaverClass(instance)) {
         return -1;
     }
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClass, "Screen Saver",
-                                  WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                  GetSystemMetrics(SM_CYSCREEN), NULL, NULL, instance, NULL);
+    // Over every monitor: the virtual screen's corner lies left of or above the primary
+    // monitor's (negative coordinates) when another monitor does.
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClass, "Screen Saver", WS_POPUP | WS_VISIBLE,
+                                  GetSystemMetrics(SM_XVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_CYVIRTUALSCREEN), NULL, NULL, instance, NULL);
     if (!window) {
         return -1;
     }
@@ -76,6 +80,10 @@ static int RunConfiguration(HINSTANCE instance, HWND owner) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
     hMainInstance = instance;
+    // Failures are result codes, never the system's boxes: a removable drive taken out
+    // while the saver reads it, or a drive without a medium in the dialog's check, must
+    // not put a "no disk" box over the saver.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SaverCommand command = ParseSaverCommandLine(commandLine);
     switch (command.mode) {
     case SaverModeConfigure:

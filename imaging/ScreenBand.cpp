@@ -6,17 +6,21 @@ HDC CaptureScreenBand(ScreenBand* band, const RECT* rect) {
     if (!band) {
         return NULL;
     }
-    // A display context, unlike a window's, sees the whole screen: pixel (x, y) is the
-    // screen pixel (x, y), whatever windows lie there.
-    HDC display = CreateDCA("DISPLAY", NULL, NULL, NULL);
+    // The screen's own context, whose coordinates are screen coordinates over every
+    // monitor: pixel (x, y) is the screen pixel (x, y), whatever windows lie there, and
+    // left of or above the primary monitor x and y are negative. (Under Wine 8 a context
+    // made with CreateDC("DISPLAY") starts at the virtual screen's corner instead.)
+    HDC display = GetDC(NULL);
     RECT screen;
-    SetRect(&screen, 0, 0, GetDeviceCaps(display, HORZRES), GetDeviceCaps(display, VERTRES));
+    SetRect(&screen, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+            GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN));
     RECT area = screen;
     if (rect) {
         IntersectRect(&area, &screen, rect);
     }
     if (IsRectEmpty(&area)) {
-        DeleteDC(display);
+        ReleaseDC(NULL, display);
         memset(band, 0, sizeof *band);
         return NULL;
     }
@@ -24,10 +28,13 @@ HDC CaptureScreenBand(ScreenBand* band, const RECT* rect) {
     int height = area.bottom - area.top;
     band->rect = area;
     band->memDC = CreateCompatibleDC(display);
-    HBITMAP snapshot = CreateCompatibleBitmap(display, width, height);
-    band->oldBitmap = SelectObject(band->memDC, snapshot);
-    BitBlt(band->memDC, 0, 0, width, height, display, area.left, area.top, SRCCOPY);
-    DeleteDC(display);
+    band->oldBitmap = NULL;
+    if (band->memDC) {
+        HBITMAP snapshot = CreateCompatibleBitmap(display, width, height);
+        band->oldBitmap = SelectObject(band->memDC, snapshot);
+        BitBlt(band->memDC, 0, 0, width, height, display, area.left, area.top, SRCCOPY);
+    }
+    ReleaseDC(NULL, display);
     return band->memDC;
 }
 

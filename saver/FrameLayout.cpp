@@ -12,6 +12,36 @@ RECT LayoutFrameRect(int clientWidth, int clientHeight, int widthPercent, int he
     return frame;
 }
 
+RECT LayoutArea(const RECT& clientOnScreen, const RECT& primaryOnScreen, bool child) {
+    RECT client = {0, 0, clientOnScreen.right - clientOnScreen.left,
+                   clientOnScreen.bottom - clientOnScreen.top};
+    if (child) {
+        return client;
+    }
+    RECT primary = {primaryOnScreen.left - clientOnScreen.left,
+                    primaryOnScreen.top - clientOnScreen.top,
+                    primaryOnScreen.right - clientOnScreen.left,
+                    primaryOnScreen.bottom - clientOnScreen.top};
+    RECT area = {primary.left > client.left ? primary.left : client.left,
+                 primary.top > client.top ? primary.top : client.top,
+                 primary.right < client.right ? primary.right : client.right,
+                 primary.bottom < client.bottom ? primary.bottom : client.bottom};
+    if (area.right <= area.left || area.bottom <= area.top) {
+        return client;
+    }
+    return area;
+}
+
+RECT LayoutFrameRectIn(const RECT& area, int widthPercent, int heightPercent) {
+    RECT frame = LayoutFrameRect(area.right - area.left, area.bottom - area.top, widthPercent,
+                                 heightPercent);
+    frame.left += area.left;
+    frame.right += area.left;
+    frame.top += area.top;
+    frame.bottom += area.top;
+    return frame;
+}
+
 BandRects LayoutBandRects(const RECT& s, const RECT& frame) {
     BandRects bands;
     bands.left = {s.left, s.top, s.left + frame.left, s.bottom};

@@ -8,6 +8,15 @@
 // pixel to the right and below.
 RECT LayoutFrameRect(int clientWidth, int clientHeight, int widthPercent, int heightPercent);
 
+// The part of the client area that the frame is centred in, in client coordinates. A
+// full-screen window spans every monitor, and its frame belongs on the primary one:
+// `primaryOnScreen` where it lies within the client area (or the whole client area when
+// the window does not reach the primary monitor). A child window, the preview, is laid
+// out over its whole client area.
+RECT LayoutArea(const RECT& clientOnScreen, const RECT& primaryOnScreen, bool child);
+// The frame rect for LayoutFrameRect's rules applied to `area` (client coordinates).
+RECT LayoutFrameRectIn(const RECT& area, int widthPercent, int heightPercent);
+
 struct BandRects {
     RECT left;    // full client height, left of the frame
     RECT right;   // full client height, right of the frame
@@ -16,5 +25,7 @@ struct BandRects {
 };
 
 // The screen rectangles of the four bands, from the client area's screen rectangle and
-// the frame rect in client coordinates. The corners are covered twice.
+// the frame rect in client coordinates: together they cover the whole client area outside
+// the frame, also where the frame lies on one monitor of several. The corners are
+// covered twice.
 BandRects LayoutBandRects(const RECT& clientOnScreen, const RECT& frame);

@@ -27,13 +27,16 @@ void SetupSaver(HWND window) {
 
     RECT client;
     GetClientRect(window, &client);
-    s.frameRect = LayoutFrameRect(client.right, client.bottom, s.Width, s.Height);
-
     POINT topLeft = {client.left, client.top};
     POINT bottomRight = {client.right, client.bottom};
     ClientToScreen(window, &topLeft);
     ClientToScreen(window, &bottomRight);
     RECT onScreen = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    // The primary monitor's top-left corner is the screen origin.
+    RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    bool child = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0;
+    s.frameRect = LayoutFrameRectIn(LayoutArea(onScreen, primary, child), s.Width, s.Height);
+
     BandRects bands = LayoutBandRects(onScreen, s.frameRect);
     RecaptureBand(&s.leftBand, bands.left);
     RecaptureBand(&s.rightBand, bands.right);

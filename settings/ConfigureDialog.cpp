@@ -92,12 +92,10 @@ bool DriveIsUsable(char letter) {
         return false;
     }
     const char pattern[] = {letter, ':', '\\', '*', '.', '*', '\0'};
-    // A removable drive without a medium would otherwise bring up the system's own
-    // "no disk" box instead of failing the search.
-    UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    // A removable drive without a medium fails the search rather than bringing up the
+    // system's "no disk" box: the host sets the process's error mode for that.
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
-    SetErrorMode(oldMode);
     if (search == INVALID_HANDLE_VALUE) {
         return false;
     }

@@ -32,6 +32,18 @@ bool IsLinkedDirectory(const WIN32_FIND_DATAA& data) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Files of a synced cloud folder that are not on the disk: opening or reading one makes
+// the system fetch it over the network, gigabytes of it perhaps, while the saver waits.
+const DWORD kNotOnDisk = FILE_ATTRIBUTE_OFFLINE | 0x00040000   // FILE_ATTRIBUTE_RECALL_ON_OPEN
+                         | 0x00400000;                         // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+
+bool IsNotOnDisk(const WIN32_FIND_DATAA& data) {
+    return (data.dwFileAttributes & kNotOnDisk) != 0;
+}
+
+// A name's length, or MAX_PATH when it has none of the platform's: no NUL within the
+// buffer of a listing entry. With UTF-8 as the code page a name of up to 255 characters
+// can take more bytes than the entry holds, and such a name names nothing it can open.
 int NameLength(const char* name) {
     return (int)strnlen(name, MAX_PATH);
 }
@@ -39,7 +51,7 @@ int NameLength(const char* name) {
 }  // namespace
 
 DirWalker* WalkerCreate(const char* rootPath, const char* name) {
-    if (!rootPath || !name) {
+    if (!rootPath || !name || NameLength(name) >= MAX_PATH) {
         return nullptr;
     }
     int rootLength = (int)strnlen(rootPath, WalkerPathSize);
@@ -66,6 +78,9 @@ int WalkerPush(DirWalker* walker, const char* name) {
     int length = oldLength;
     if (name[0]) {
         int nameLength = NameLength(name);
+        if (nameLength >= MAX_PATH) {
+            return 0;
+        }
         // Room for "\name", the listing pattern and the NUL; a deeper path is skipped
         // like a directory that cannot be listed.
         if (length + 1 + nameLength + kAllEntriesLength >= WalkerPathSize) {
@@ -149,7 +164,7 @@ int WalkerFilePath(DirWalker* walker, const char* name, char* out, int outSize) 
     }
     int directoryLength = walker->levels[walker->depth - 1].pathLength;
     int nameLength = NameLength(name);
-    if (directoryLength + 1 + nameLength >= outSize) {
+    if (nameLength >= MAX_PATH || directoryLength + 1 + nameLength >= outSize) {
         return -1;
     }
     memcpy(out, walker->path, directoryLength);
@@ -166,7 +181,7 @@ int WalkerNextFile(DirWalker* walker, char* out, int outSize) {
     for (;;) {
         while (IsDirectory(walker->findData)) {
             int depth = walker->depth;
-            int result = IsLinkedDirectory(walker->findData)
+            int result = IsLinkedDirectory(walker->findData) || IsNotOnDisk(walker->findData)
                              ? 0
                              : WalkerPush(walker, walker->findData.cFileName);
             if (result < 0) {
@@ -183,9 +198,10 @@ int WalkerNextFile(DirWalker* walker, char* out, int outSize) {
                 return result;
             }
         }
-        // A file whose path would not fit the caller's buffer is passed over as if it
-        // could not be opened.
-        if (WalkerFilePath(walker, walker->findData.cFileName, out, outSize) > 0) {
+        // A file that is not on the disk, or whose path would not fit the caller's buffer,
+        // is passed over as if it could not be opened.
+        if (!IsNotOnDisk(walker->findData) &&
+            WalkerFilePath(walker, walker->findData.cFileName, out, outSize) > 0) {
             return WalkerAdvance(walker);
         }
         int result = WalkerAdvance(walker);

@@ -31,6 +31,14 @@ int OpenNonEmptyFile(HFILE* file, const char* path, LONG* size) {
     }
     *size = _llseek(*file, 0, FILE_END);
     _llseek(*file, 0, FILE_BEGIN);
+    // _llseek answers with the low 32 bits only: a file of 4 GiB and 3,000 bytes would
+    // pass for one of 3,000. The high part, from the handle behind the HFILE, shows a
+    // file too large for the size to be held. A failed measurement counts as empty too
+    // (its low part, all ones, could not be a size that fits either).
+    DWORD high = 0;
+    if (GetFileSize((HANDLE)(INT_PTR)*file, &high) == INVALID_FILE_SIZE || high != 0) {
+        *size = 0;
+    }
     if (*size > 0) {
         return 1;
     }

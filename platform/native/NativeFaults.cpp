@@ -6,8 +6,15 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
+
+struct Disguise {
+    std::string suffix;
+    std::string name;
+    DWORD attributes;
+};
 
 struct SuffixFault {
     bool armed = false;
@@ -22,6 +29,7 @@ struct Faults {
     DWORD openError = 0;
     SuffixFault read;
     LONG readLimit = 0;
+    std::vector<Disguise> disguises;
     int heapSuccesses = 0;
     int heapFailures = 0;
     int openListings = 0;
@@ -92,6 +100,20 @@ NativeReadFault NativeReadFaultFor(const char* file) {
     return fault;
 }
 
+NativeEntryDisguise NativeEntryDisguiseFor(const char* directory, const char* name) {
+    NativeEntryDisguise disguise = {false, nullptr, 0};
+    if (State().disguises.empty()) {
+        return disguise;
+    }
+    std::string entry = std::string(directory) + "\\" + name;
+    for (const Disguise& d : State().disguises) {
+        if (NativePathMatches(entry.c_str(), d.suffix.c_str())) {
+            disguise = {true, d.name.empty() ? nullptr : d.name.c_str(), d.attributes};
+        }
+    }
+    return disguise;
+}
+
 bool NativeTakeHeapFailure(void) {
     Faults& faults = State();
     if (faults.heapFailures <= 0) {
@@ -129,6 +151,11 @@ void NativeLimitRead(const char* fileSuffix, LONG limit) {
     State().readLimit = limit;
 }
 
+void NativeDisguiseEntry(const char* entrySuffix, const char* listedName, DWORD attributes) {
+    State().disguises.push_back({entrySuffix ? entrySuffix : "", listedName ? listedName : "",
+                                 attributes});
+}
+
 void NativeFailHeapAllocs(int count) {
     NativeFailHeapAllocsAfter(0, count);
 }
@@ -143,6 +170,7 @@ void NativeResetFaults(void) {
     faults.listing = SuffixFault();
     faults.open = SuffixFault();
     faults.read = SuffixFault();
+    faults.disguises.clear();
     faults.heapSuccesses = 0;
     faults.heapFailures = 0;
 }

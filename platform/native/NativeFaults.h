@@ -22,6 +22,15 @@ struct NativeReadFault {
     LONG limit;
 };
 
+struct NativeEntryDisguise {
+    bool armed;
+    const char* name;  // the name to list, or null for the entry's own
+    DWORD attributes;  // added to the entry's own
+};
+
+// How the entry `name` of a listing of the Windows path `directory` is to be shown.
+NativeEntryDisguise NativeEntryDisguiseFor(const char* directory, const char* name);
+
 // The fault armed for a listing of `directory` / an open or a read of `file`, or one with
 // `armed` false.
 NativeListingFault NativeListingFaultFor(const char* directory);

@@ -224,6 +224,20 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
     return total;
 }
 
+DWORD GetFileSize(HANDLE handle, DWORD* high) {
+    OpenRecord* record = Record((HFILE)(INT_PTR)handle);
+    struct stat info;
+    if (!record || fstat((HFILE)(INT_PTR)handle, &info) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    uint64_t size = (uint64_t)info.st_size;
+    if (high) {
+        *high = (DWORD)(size >> 32);
+    }
+    return (DWORD)size;
+}
+
 HFILE _lclose(HFILE file) {
     OpenRecord* record = Record(file);
     if (!record) {

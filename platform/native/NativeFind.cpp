@@ -26,6 +26,7 @@ namespace {
 
 struct NativeFind {
     DIR* dir;
+    std::string directory;  // the Windows path listed
     std::string mask;  // empty: every entry
     int dotsLeft;      // "." and ".." still to list (2 in a subdirectory, 0 at a root)
     int returned;      // entries handed out so far
@@ -59,12 +60,14 @@ bool MaskMatches(const std::string& mask, const char* name) {
     return mask.empty() || fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
 }
 
+// A name too long for cFileName (only a disguise can give one: host names have at most
+// 255 bytes) fills it with no terminator.
 void Fill(WIN32_FIND_DATAA* data, DWORD attributes, const char* name) {
     memset(data, 0, sizeof *data);
     data->dwFileAttributes = attributes;
     size_t length = strlen(name);
-    if (length >= sizeof data->cFileName) {
-        length = sizeof data->cFileName - 1;
+    if (length > sizeof data->cFileName) {
+        length = sizeof data->cFileName;
     }
     memcpy(data->cFileName, name, length);
 }
@@ -126,6 +129,13 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         if (attributes == 0) {
             continue;
         }
+        NativeEntryDisguise disguise = NativeEntryDisguiseFor(find->directory.c_str(), name);
+        if (disguise.armed) {
+            attributes |= disguise.attributes;
+            if (disguise.name) {
+                name = disguise.name;
+            }
+        }
         Fill(data, attributes, name);
         find->returned++;
         return 1;
@@ -182,7 +192,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    NativeFind* find = new NativeFind{dir, mask, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
+    NativeFind* find = new NativeFind{dir, directory, mask, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
                                       0, false, fault};
     Live().insert(find);
     NativeCountListing(1);

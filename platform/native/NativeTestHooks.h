@@ -29,6 +29,12 @@ const char* NativeWindowsDirectory(void);
 void NativeFailListing(const char* directorySuffix, int entries, DWORD error);
 void NativeFailOpen(const char* fileSuffix, DWORD error);
 void NativeLimitRead(const char* fileSuffix, LONG limit);
+//   entry:   a listing entry whose Windows path ends with `entrySuffix` is listed as
+//            `listedName` (null: its own name) with `attributes` added to its own: what a
+//            file system holds that this host cannot, such as a name of more than 255
+//            bytes or a cloud placeholder. A name that does not fit the entry's
+//            cFileName fills it with no terminator.
+void NativeDisguiseEntry(const char* entrySuffix, const char* listedName, DWORD attributes);
 // Makes the next `count` HeapAlloc calls fail (0: none); with `successes`, only after that
 // many more calls have succeeded.
 void NativeFailHeapAllocs(int count);

@@ -60,6 +60,9 @@ typedef NativeModule* HMODULE;
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#define FILE_ATTRIBUTE_OFFLINE 0x00001000
+
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
 #define ERROR_SUCCESS 0
 #define ERROR_FILE_NOT_FOUND 2
@@ -188,6 +191,9 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 LONG _llseek(HFILE file, LONG offset, int origin);
 LONG _hread(HFILE file, LPVOID buffer, LONG count);
 HFILE _lclose(HFILE file);
+// The size of an open file: the low 32 bits as the result, the high ones through `high`.
+// An HFILE stands for its handle as (HANDLE)(INT_PTR)file.
+DWORD GetFileSize(HANDLE file, DWORD* high);
 
 // The process heap.
 HANDLE GetProcessHeap(void);
