@@ -30,11 +30,12 @@ function(vellomar_library name)
 endfunction()
 
 # vellomar_test(name SOURCES ... [LIBS ...] [NATIVE_ONLY] [WIN32_ONLY] [NO_GTEST]
-#               [SCREEN WxHxD] [TIMEOUT seconds] [ARGS ...])
+#               [SCREEN WxHxD] [MONITORS "WxH+X+Y ..."] [TIMEOUT seconds] [ARGS ...])
 # On the win32 preset the test runs under Wine through the emulator wrapper, which gives
-# each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24).
+# each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24),
+# or of the monitors given, the first the primary.
 function(vellomar_test name)
-  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST" "SCREEN;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
   if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
     return()
   endif()
@@ -56,5 +57,5 @@ function(vellomar_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_SCREEN=${ARG_SCREEN};${ARG_ENV}")
+    ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
 endfunction()

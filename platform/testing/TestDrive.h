@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string>
 
 // Empties drive `letter` (T to W); false when that is not possible.
@@ -14,6 +15,9 @@ bool TestMakeDir(const char* path);
 // Creates or replaces a file with the given bytes.
 bool TestWriteFile(const char* path, const void* bytes, size_t size);
 bool TestWriteFile(const char* path, const std::string& bytes);
+// Creates or replaces a file of `size` bytes that begins with `head` and holds nothing
+// else: a sparse file, so that sizes of several GiB cost no disk.
+bool TestMakeSparseFile(const char* path, uint64_t size, const std::string& head);
 // Reads a whole file; false when it cannot be read.
 bool TestReadFile(const char* path, std::string* bytes);
 // True when the path names an existing file or directory.

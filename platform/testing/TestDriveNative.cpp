@@ -110,3 +110,17 @@ bool TestDeleteFile(const char* path) {
     char host[4096];
     return HostPath(path, host, sizeof host) && unlink(host) == 0;
 }
+
+bool TestMakeSparseFile(const char* path, uint64_t size, const std::string& head) {
+    char host[4096];
+    if (!HostPath(path, host, sizeof host)) {
+        return false;
+    }
+    FILE* file = fopen(host, "wb");
+    if (!file) {
+        return false;
+    }
+    bool ok = fwrite(head.data(), 1, head.size(), file) == head.size() && fflush(file) == 0 &&
+              ftruncate(fileno(file), (off_t)size) == 0;
+    return fclose(file) == 0 && ok;
+}

@@ -88,3 +88,22 @@ bool TestPathExists(const char* path) {
 bool TestDeleteFile(const char* path) {
     return DeleteFileA(path) != 0;
 }
+
+bool TestMakeSparseFile(const char* path, uint64_t size, const std::string& head) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // Marked sparse, the end can be set gigabytes out without writing them (Wine's files
+    // are sparse on the host anyway).
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = (LONGLONG)size;
+    bool ok = WriteFile(file, head.data(), (DWORD)head.size(), &written, nullptr) &&
+              written == head.size() && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+              SetEndOfFile(file);
+    return CloseHandle(file) && ok;
+}

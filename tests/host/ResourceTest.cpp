@@ -115,3 +115,50 @@ TEST(Resources, VersionBlockNamesTheProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, ManifestAsksForWhatThePcsOfUsersNeed) {
+    Module module;
+    ASSERT_TRUE(module.handle != NULL);
+    // The manifest the loader reads for a program: type 24, id 1.
+    HRSRC found = FindResourceA(module.handle, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_TRUE(found != NULL);
+    const char* text = (const char*)LockResource(LoadResource(module.handle, found));
+    ASSERT_TRUE(text != NULL);
+    std::string manifest(text, SizeofResource(module.handle, found));
+    // What the loader reads: the comments explain, they ask for nothing.
+    for (size_t start; (start = manifest.find("<!--")) != std::string::npos;) {
+        size_t end = manifest.find("-->", start);
+        ASSERT_NE(std::string::npos, end);
+        manifest.erase(start, end + 3 - start);
+    }
+    struct Case {
+        int line;
+        const char* needle;
+        bool present;
+    };
+    const Case cases[] = {
+        {__LINE__, "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>", true},
+        {__LINE__, "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>", true},
+        {__LINE__, "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>", true},
+        {__LINE__, "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2", true},
+        {__LINE__, "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", true},
+        {__LINE__, "publicKeyToken=\"6595b64144ccf1df\"", true},
+        {__LINE__, "<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>", true},  // Vista
+        {__LINE__, "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", true},  // 7
+        {__LINE__, "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>", true},  // 8
+        {__LINE__, "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>", true},  // 8.1
+        {__LINE__, "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", true},  // 10, 11
+        // An execution level would turn file virtualization off, and with it a standard
+        // user's writes of vellomar.ini in the Windows folder.
+        {__LINE__, "trustInfo", false},
+        {__LINE__, "requestedExecutionLevel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        EXPECT_EQ(c.present, manifest.find(c.needle) != std::string::npos) << c.needle;
+    }
+}
+
+}  // namespace

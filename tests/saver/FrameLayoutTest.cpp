@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 // RECT lives in the global namespace, so its operators must too for the lookup to find them.
 static bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -75,3 +78,75 @@ TEST(FrameLayout, BandsFollowAClientAreaAwayFromTheScreenOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many times each client pixel of `client` (client coordinates) is covered by the
+// frame and by the bands (screen coordinates, `origin` the client's screen position):
+// the frame and the bands may only meet where two bands share a corner.
+std::string CoverageFault(const RECT& client, POINT origin, const RECT& frame, const BandRects& bands) {
+    const RECT* parts[] = {&bands.left, &bands.right, &bands.top, &bands.bottom};
+    auto inside = [](const RECT& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    for (int y = client.top; y < client.bottom; y++) {
+        for (int x = client.left; x < client.right; x++) {
+            bool inFrame = inside(frame, x, y);
+            int bandsHere = 0;
+            for (const RECT* r : parts) bandsHere += inside(*r, x + origin.x, y + origin.y);
+            if (inFrame == (bandsHere > 0)) {
+                std::ostringstream text;
+                text << "client pixel (" << x << ", " << y << ") is in the frame " << inFrame
+                     << " and in " << bandsHere << " bands";
+                return text.str();
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(FrameLayout, TheFullScreenFrameIsCentredOnThePrimaryMonitor) {
+    // The full-screen window spans the virtual screen; the primary monitor's top-left is
+    // the screen origin. Sizes are small so that every pixel can be checked for coverage.
+    struct Case {
+        int line;
+        const char* what;
+        RECT virtualScreen;
+        RECT primary;
+        int width, height;
+        RECT frame;  // client coordinates
+    } cases[] = {
+        {__LINE__, "one monitor", {0, 0, 80, 60}, {0, 0, 80, 60}, 80, 100, {8, 0, 72, 60}},
+        {__LINE__, "a second one to the right, smaller", {0, 0, 144, 60}, {0, 0, 80, 60}, 80, 100,
+         {8, 0, 72, 60}},
+        {__LINE__, "a second one to the left", {-64, 0, 80, 60}, {0, 0, 80, 60}, 80, 100,
+         {72, 0, 136, 60}},
+        {__LINE__, "a second one above, taller virtual screen", {0, -90, 80, 60}, {0, 0, 80, 60}, 50,
+         50, {20, 105, 60, 135}},
+        {__LINE__, "left and above, the primary the smaller one", {-120, -30, 80, 60},
+         {0, 0, 80, 60}, 50, 50, {140, 45, 180, 75}},
+        {__LINE__, "full size on the primary", {-64, 0, 80, 60}, {0, 0, 80, 60}, 100, 100,
+         {64, 0, 144, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row at line " << c.line << ": " << c.what);
+        const RECT& v = c.virtualScreen;
+        RECT area = LayoutArea(v, c.primary, false);
+        RECT frame = LayoutFrameRectIn(area, c.width, c.height);
+        EXPECT_EQ(c.frame, frame);
+        RECT client = {0, 0, v.right - v.left, v.bottom - v.top};
+        BandRects bands = LayoutBandRects(v, frame);
+        EXPECT_EQ("", CoverageFault(client, POINT{v.left, v.top}, frame, bands));
+    }
+}
+
+TEST(FrameLayout, APreviewChildUsesItsWholeClientArea) {
+    // A preview on a second monitor, or across two: its own client area, as on one.
+    for (RECT onScreen : {RECT{300, 200, 452, 312}, RECT{-100, 50, 52, 162}, RECT{1000, 0, 1152, 112}}) {
+        SCOPED_TRACE(testing::Message() << onScreen);
+        RECT frame = LayoutFrameRectIn(LayoutArea(onScreen, RECT{0, 0, 800, 600}, true), 50, 50);
+        EXPECT_EQ((RECT{38, 28, 114, 84}), frame);
+    }
+}

@@ -148,6 +148,30 @@ TEST(Stream, LongPathsAreRead) {
     DriveStreamDestroy(stream);
 }
 
+TEST(Stream, FilesTooLargeForTheirSizeCountAsEmpty) {
+    // Sparse files of 2^31, 2^32 + 3,000 and 2^33 bytes between two small ones. The low
+    // 32 bits of their sizes are negative, 3,000 and 0: none of their bytes may come.
+    ASSERT_TRUE(TestDriveReset('T'));
+    ASSERT_TRUE(TestWriteFile("T:\\a", "small"));
+    const std::string head(3000, '#');
+    ASSERT_TRUE(TestMakeSparseFile("T:\\big31", 1ull << 31, head));
+    ASSERT_TRUE(TestMakeSparseFile("T:\\big32", (1ull << 32) + 3000, head));
+    ASSERT_TRUE(TestMakeSparseFile("T:\\big33", 1ull << 33, head));
+    ASSERT_TRUE(TestWriteFile("T:\\z", "end"));
+    std::string pass;
+    for (const std::string& path : FilesOf(ListingOrder("T:"))) {
+        std::string bytes;
+        if (path.find("big") == std::string::npos && TestReadFile(path.c_str(), &bytes)) {
+            pass += bytes;
+        }
+    }
+    ASSERT_EQ(8u, pass.size());
+    DriveStream* stream = DriveStreamCreate('T');
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(Cycle(pass, 0, 4000), Read(stream, 4000));
+    DriveStreamDestroy(stream);
+}
+
 TEST(Stream, DriveWithoutReadableBytesGivesNoStream) {
     ASSERT_TRUE(TestDriveReset('T'));
     EXPECT_EQ(nullptr, DriveStreamCreate('T'));  // empty root

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -125,4 +126,84 @@ TEST_F(WalkerFaults, LinkedDirectoriesAreNotEntered) {
     std::vector<WalkStep> steps = ListingOrder("T:");
     ASSERT_EQ(5u, steps.size());  // a, real, real\b, real\up, alias; the dangling link is left out
     ExpectCalls(ExpectedCalls(steps), RunWalker("T:"));
+}
+
+TEST_F(WalkerFaults, EntriesThatMustNotBeOpenedByTheirNamesArePassedOver) {
+    // Cloud placeholders, whose data is not on the disk (opening one downloads it), and a
+    // name of 100 CJK characters, whose 300 bytes of UTF-8 fill the listing entry with no
+    // terminator. A placeholder folder is not entered.
+    std::string cjk;
+    for (int i = 0; i < 100; i++) {
+        cjk += "\xe6\x97\xa5";  // U+65E5
+    }
+    struct Disguise {
+        const char* entry;
+        const char* name;
+        DWORD attributes;
+    } disguises[] = {
+        {"\\p1", nullptr, 0x00400000},  // recall on data access
+        {"\\p2", nullptr, 0x00040000},  // recall on open
+        {"\\p3", nullptr, FILE_ATTRIBUTE_OFFLINE},
+        {"\\cloud", nullptr, 0x00400000},
+        {"\\long", cjk.c_str(), 0},
+    };
+    for (const char* file : {"T:\\a", "T:\\p1", "T:\\p2", "T:\\p3", "T:\\long", "T:\\z"}) {
+        ASSERT_TRUE(TestWriteFile(file, "x"));
+    }
+    ASSERT_TRUE(TestMakeDir("T:\\cloud"));
+    ASSERT_TRUE(TestWriteFile("T:\\cloud\\inside", "x"));
+    // The walk they should give: the passed-over files stand like directories that hold
+    // nothing, so that the end of the walk comes where it would after them.
+    std::vector<WalkStep> steps = ListingOrder("T:", {"cloud"});
+    ASSERT_EQ(7u, steps.size());
+    for (WalkStep& step : steps) {
+        for (const Disguise& d : disguises) {
+            size_t n = strlen(d.entry);
+            if (step.path.size() >= n && step.path.compare(step.path.size() - n, n, d.entry) == 0) {
+                step.file = false;
+            }
+        }
+    }
+    for (const Disguise& d : disguises) {
+        NativeDisguiseEntry(d.entry, d.name, d.attributes);
+    }
+    ExpectCalls(ExpectedCalls(steps), RunWalker("T:"));
+}
+
+TEST_F(WalkerFaults, NamesOfMaxPathOrMoreAreRefused) {
+    // Subdirectory paths of 259 and 260 characters that exist, each with a file: the
+    // first is a name the platform can hand out; from 260 on a name is refused, also one
+    // whose first 260 characters name a directory that exists.
+    std::string top = std::string(200, 'a');
+    ASSERT_TRUE(TestMakeDir(("T:\\" + top).c_str()));
+    struct Case {
+        int line;
+        std::string name;
+        bool walked;
+    } cases[] = {
+        {__LINE__, top + "\\" + std::string(58, 'b'), true},
+        {__LINE__, top + "\\" + std::string(59, 'c'), false},
+        {__LINE__, top + "\\" + std::string(59, 'c') + "d", false},
+    };
+    for (const Case& c : cases) {
+        std::string existing = "T:\\" + c.name.substr(0, 260);
+        if (!TestPathExists(existing.c_str())) {
+            ASSERT_TRUE(TestMakeDir(existing.c_str()));
+            ASSERT_TRUE(TestWriteFile((existing + "\\f").c_str(), "x"));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row at line " << c.line << ", " << c.name.size());
+        DirWalker* walker = WalkerCreate("T:", c.name.c_str());
+        EXPECT_EQ(c.walked, walker != nullptr);
+        WalkerDestroy(walker);
+        walker = WalkerCreate("T:", "");
+        ASSERT_NE(nullptr, walker);
+        EXPECT_EQ(c.walked ? 1 : 0, WalkerPush(walker, c.name.c_str()));
+        EXPECT_EQ(c.walked ? 2 : 1, walker->depth);
+        if (!c.walked) {
+            EXPECT_STREQ("T:", walker->path);
+        }
+        WalkerDestroy(walker);
+    }
 }

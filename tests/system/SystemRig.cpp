@@ -5,11 +5,20 @@
 #include <stdio.h>
 #include <string.h>
 
+RECT VirtualScreen() {
+    int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 ScreenShot CaptureScreen() {
     ScreenShot shot;
+    // The screen's own context is in screen coordinates over every monitor.
     HDC screen = GetDC(nullptr);
-    shot.width = GetDeviceCaps(screen, HORZRES);
-    shot.height = GetDeviceCaps(screen, VERTRES);
+    RECT all = VirtualScreen();
+    shot.left = all.left;
+    shot.top = all.top;
+    shot.width = all.right - all.left;
+    shot.height = all.bottom - all.top;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = shot.width;
@@ -21,7 +30,7 @@ ScreenShot CaptureScreen() {
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, shot.left, shot.top, SRCCOPY);
     GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     shot.pixels.assign(p, p + (size_t)shot.width * shot.height);

@@ -9,15 +9,20 @@
 #include <string>
 #include <vector>
 
-// The screen as 0x00RRGGBB values, top row first.
+// The virtual screen (every monitor) as 0x00RRGGBB values, top row first; At takes
+// screen coordinates, negative left of or above the primary monitor.
 struct ScreenShot {
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+    uint32_t At(int x, int y) const { return pixels[(size_t)(y - top) * width + (x - left)]; }
 };
 
 ScreenShot CaptureScreen();
+// The virtual screen's rectangle in screen coordinates.
+RECT VirtualScreen();
 // True when the two shots agree inside the rectangle.
 bool SameInside(const ScreenShot& a, const ScreenShot& b, const RECT& r);
 
