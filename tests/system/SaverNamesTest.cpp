@@ -34,16 +34,6 @@ bool WriteWide(const std::wstring& path, const std::string& bytes) {
     return CloseHandle(file) && ok;
 }
 
-std::string Bytes(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    uint32_t x = seed;
-    for (char& c : bytes) {
-        x = x * 1664525u + 1013904223u;
-        c = (char)(x >> 24);
-    }
-    return bytes;
-}
-
 // One pass of the stream as the saver must give it: the non-empty files below `folder`
 // in the platform's listing order, depth first, skipping those in `left out`.
 void AppendPass(const std::wstring& folder, const std::vector<std::wstring>& leftOut,

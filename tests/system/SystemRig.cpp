@@ -72,7 +72,7 @@ bool WriteSettings(const Settings& s) {
     return true;
 }
 
-static std::string Bytes(size_t size, uint32_t seed) {
+std::string Bytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
     uint32_t x = seed;
     for (char& c : bytes) {

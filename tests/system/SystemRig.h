@@ -40,6 +40,9 @@ struct Settings {
 // Replaces vellomar.ini in the Windows directory with the given keys.
 bool WriteSettings(const Settings& settings);
 
+// `size` bytes of a fixed pseudo-random sequence: files that tell each other apart.
+std::string Bytes(size_t size, uint32_t seed);
+
 // A small tree on T: and the endless byte stream that the saver should make of it.
 struct Fixture {
     std::vector<std::string> files;  // every file, in the order of the walk
