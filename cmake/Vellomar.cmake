@@ -29,13 +29,15 @@ function(vellomar_library name)
   endif()
 endfunction()
 
-# vellomar_test(name SOURCES ... [LIBS ...] [NATIVE_ONLY] [WIN32_ONLY] [NO_GTEST]
+# vellomar_test(name SOURCES ... [LIBS ...] [NATIVE_ONLY] [WIN32_ONLY] [NO_GTEST] [USES_SAVER]
 #               [SCREEN WxHxD] [MONITORS "WxH+X+Y ..."] [TIMEOUT seconds] [ARGS ...])
 # On the win32 preset the test runs under Wine through the emulator wrapper, which gives
 # each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24),
-# or of the monitors given, the first the primary.
+# or of the monitors given, the first the primary. USES_SAVER: the test runs or reads the
+# built VELLOMAR.SCR, so it is built first; and since such tests give real input and
+# measure real time, they never run beside each other.
 function(vellomar_test name)
-  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST;USES_SAVER" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
   if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
     return()
   endif()
@@ -58,4 +60,8 @@ function(vellomar_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
+  if(ARG_USES_SAVER AND TARGET vellomar)
+    add_dependencies(${name} vellomar)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)
+  endif()
 endfunction()

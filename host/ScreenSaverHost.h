@@ -3,6 +3,10 @@
 
 #include "platform/Platform.h"
 
+// The class of the saver window, full screen and in the preview; the system and other
+// programs find a running saver by it.
+inline constexpr char kSaverWindowClass[] = "WindowsScreenSaverClass";
+
 // The module instance, kept by the host for resource loads.
 extern HINSTANCE hMainInstance;
 

@@ -4,8 +4,6 @@
 #include "host/ScreenSaverHost.h"
 #include "resources/ResourceIds.h"
 
-static const char kSaverClass[] = "WindowsScreenSaverClass";
-
 static int RegisterSaverClass(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
@@ -14,7 +12,7 @@ static int RegisterSaverClass(HINSTANCE instance) {
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
     windowClass.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
     windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    windowClass.lpszClassName = kSaverClass;
+    windowClass.lpszClassName = kSaverWindowClass;
     return RegisterClassA(&windowClass) != 0;
 }
 
@@ -39,7 +37,7 @@ static int RunFullScreen(HINSTANCE instance) {
     }
     // Over every monitor: the virtual screen's corner lies left of or above the primary
     // monitor's (negative coordinates) when another monitor does.
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverClass, "Screen Saver", WS_POPUP | WS_VISIBLE,
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowClass, "Screen Saver", WS_POPUP | WS_VISIBLE,
                                   GetSystemMetrics(SM_XVIRTUALSCREEN),
                                   GetSystemMetrics(SM_YVIRTUALSCREEN),
                                   GetSystemMetrics(SM_CXVIRTUALSCREEN),
@@ -61,7 +59,7 @@ static int RunPreview(HINSTANCE instance, DWORD parentNumber) {
     }
     RECT client;
     GetClientRect(parent, &client);
-    HWND window = CreateWindowExA(0, kSaverClass, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
+    HWND window = CreateWindowExA(0, kSaverWindowClass, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
                                   client.right - client.left, client.bottom - client.top,
                                   parent, NULL, instance, NULL);
     if (!window) {

@@ -1,4 +1,4 @@
-#include "imaging/ScreenBand.h"
+#include "imaging/ColorDepth.h"
 
 // A device can describe its pixels as several planes of a few bits each (the old 16-colour
 // adapters had four planes of one bit), so the depth is planes times bits per plane.

@@ -1,4 +1,4 @@
-// Snapshots of screen rectangles held in memory device contexts, and the colour depth.
+// Snapshots of screen rectangles held in memory device contexts.
 #pragma once
 
 #include "platform/Platform.h"
@@ -12,6 +12,3 @@ struct ScreenBand {
 HDC CaptureScreenBand(ScreenBand* band, const RECT* rect);
 void ReleaseScreenBand(ScreenBand* band);
 void PaintScreenBand(const ScreenBand* band, HDC target, const RECT* source, int x, int y);
-
-int GetColorDepth(HDC dc);
-int GetScreenColorDepth(void);

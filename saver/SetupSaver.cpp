@@ -1,5 +1,6 @@
 #include "saver/SetupSaver.h"
 
+#include "imaging/ColorDepth.h"
 #include "imaging/FrameBits.h"
 #include "imaging/ScreenBand.h"
 #include "imaging/ScrollStep.h"

@@ -1,47 +1,47 @@
 #include "settings/ConfigureDialog.h"
 
 #include "host/ScreenSaverHost.h"
-#include "imaging/ScreenBand.h"
+#include "imaging/ColorDepth.h"
 #include "resources/ResourceIds.h"
+#include "settings/SaverSettings.h"
 #include "settings/SettingsStore.h"
-
-SaverSettings DialogSettings;
-int RememberedRows;
 
 namespace {
 
-const char InvalidDriveText[] = "Invalid drive";
-const char ColorDepthText[] =
+// The dialog's own copy of the settings: filled when it opens, changed by the full-frame
+// box and by OK.
+SaverSettings DialogSettings;
+// The rows number brought back into the rows field when the full-frame box is unchecked.
+int RememberedRows;
+
+const char kInvalidDriveText[] = "Invalid drive";
+const char kColorDepthText[] =
     "The screen saver will not display properly with the screen set to 8 bpp or lower "
     "color depth.  The color depth should be set to highcolor or truecolor (15 bpp or "
     "greater)";
 
-enum {
-    DriveFieldSize = 50,
-    AboutTextSize = 500,
-    NumberTextSize = 16,
-    MinDelay = 5,
-    MaxDelay = 30000,
-};
+const int kDriveFieldSize = 50;
+const int kAboutTextSize = 500;
+const int kNumberTextSize = 16;
 
 // The rows field as a Rows value: GetDlgItemInt gives 0 for text that is no unsigned
 // number, and a number of 2^31 or more does not fit the signed setting; both become 1.
 int RowsFieldNumber(HWND dialog) {
-    UINT number = GetDlgItemInt(dialog, IdRowsField, NULL, FALSE);
-    if (number == 0 || number > 0x7fffffffu) {
-        return 1;
+    UINT number = GetDlgItemInt(dialog, IDC_ROWS, NULL, FALSE);
+    if (number == 0 || number > (UINT)kRowsSetting.highest) {
+        return kRowsSetting.lowest;
     }
     return (int)number;
 }
 
 void WriteNumberKey(const char* key, int value) {
-    char text[NumberTextSize];
+    char text[kNumberTextSize];
     wsprintfA(text, "%ld", (long)value);
     WritePrivateProfileStringA(SettingsSection, key, text, SettingsFileName);
 }
 
-void SetupSlider(HWND dialog, int id, int position) {
-    SendDlgItemMessageA(dialog, id, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
+void SetupSlider(HWND dialog, int id, const SettingRange& setting, int position) {
+    SendDlgItemMessageA(dialog, id, TBM_SETRANGE, FALSE, MAKELPARAM(setting.lowest, setting.highest));
     SendDlgItemMessageA(dialog, id, TBM_SETPOS, TRUE, position);
 }
 
@@ -50,32 +50,32 @@ void OpenDialog(HWND dialog) {
                       &DialogSettings.Width, &DialogSettings.Height);
     RememberedRows = DialogSettings.Rows;
 
-    char text[NumberTextSize];
+    char text[kNumberTextSize];
     wsprintfA(text, "%ld", (long)DialogSettings.Delay);
-    SetDlgItemTextA(dialog, IdDelayField, text);
+    SetDlgItemTextA(dialog, IDC_DELAY, text);
 
     UpdateRowsField(dialog, DialogSettings.Rows);
-    CheckDlgButton(dialog, IdFullFrameBox,
+    CheckDlgButton(dialog, IDC_FULL_FRAME,
                    DialogSettings.Rows >= FullFrameRows ? BST_CHECKED : BST_UNCHECKED);
 
     // A Drive key with an empty value leaves the character 0, and "%c" of 0 ends the
     // text at once: the field shows empty.
     wsprintfA(text, "%c", DialogSettings.Drive);
-    SetDlgItemTextA(dialog, IdDriveField, text);
+    SetDlgItemTextA(dialog, IDC_DRIVE, text);
 
-    char about[AboutTextSize];
-    if (LoadStringA(hMainInstance, IDS_ABOUT, about, AboutTextSize) <= 0) {
+    char about[kAboutTextSize];
+    if (LoadStringA(hMainInstance, IDS_ABOUT, about, kAboutTextSize) <= 0) {
         about[0] = '\0';
     }
-    SetDlgItemTextA(dialog, IdAboutBox, about);
+    SetDlgItemTextA(dialog, IDC_ABOUT, about);
 
-    SetupSlider(dialog, IdWidthSlider, DialogSettings.Width);
-    SetupSlider(dialog, IdHeightSlider, DialogSettings.Height);
+    SetupSlider(dialog, IDC_WIDTH, kWidthSetting, DialogSettings.Width);
+    SetupSlider(dialog, IDC_HEIGHT, kHeightSetting, DialogSettings.Height);
 }
 
 // The box is an automatic check box: it has already changed state when this runs.
 void ToggleFullFrame(HWND dialog) {
-    if (IsDlgButtonChecked(dialog, IdFullFrameBox)) {
+    if (IsDlgButtonChecked(dialog, IDC_FULL_FRAME)) {
         RememberedRows = RowsFieldNumber(dialog);
         DialogSettings.Rows = FullFrameRows;
     } else {
@@ -104,41 +104,41 @@ bool DriveIsUsable(char letter) {
 }
 
 void SaveAndClose(HWND dialog) {
-    char drive[DriveFieldSize];
-    if (GetDlgItemTextA(dialog, IdDriveField, drive, DriveFieldSize) <= 0) {
+    char drive[kDriveFieldSize];
+    if (GetDlgItemTextA(dialog, IDC_DRIVE, drive, kDriveFieldSize) <= 0) {
         drive[0] = '\0';
     }
     if (!DriveIsUsable(drive[0])) {
-        MessageBoxA(dialog, InvalidDriveText, SettingsSection, MB_OK | MB_ICONERROR);
+        MessageBoxA(dialog, kInvalidDriveText, SettingsSection, MB_OK | MB_ICONERROR);
         return;
     }
 
     DialogSettings.Drive = drive[0];
     const char driveText[] = {drive[0], '\0'};
-    WritePrivateProfileStringA(SettingsSection, "Drive", driveText, SettingsFileName);
+    WritePrivateProfileStringA(SettingsSection, kDriveKey, driveText, SettingsFileName);
 
     // Limited as an unsigned number, so that 2^31 and above end at the maximum too.
-    UINT delay = GetDlgItemInt(dialog, IdDelayField, NULL, FALSE);
-    if (delay > MaxDelay) {
-        delay = MaxDelay;
+    UINT delay = GetDlgItemInt(dialog, IDC_DELAY, NULL, FALSE);
+    if (delay > (UINT)kDelaySetting.highest) {
+        delay = kDelaySetting.highest;
     }
-    if (delay < MinDelay) {
-        delay = MinDelay;
+    if (delay < (UINT)kDelaySetting.lowest) {
+        delay = kDelaySetting.lowest;
     }
     DialogSettings.Delay = (int)delay;
-    WriteNumberKey("Delay", DialogSettings.Delay);
+    WriteNumberKey(kDelaySetting.key, DialogSettings.Delay);
 
     DialogSettings.Rows =
-        IsDlgButtonChecked(dialog, IdFullFrameBox) ? (int)FullFrameRows : RowsFieldNumber(dialog);
-    WriteNumberKey("Rows", DialogSettings.Rows);
+        IsDlgButtonChecked(dialog, IDC_FULL_FRAME) ? (int)FullFrameRows : RowsFieldNumber(dialog);
+    WriteNumberKey(kRowsSetting.key, DialogSettings.Rows);
 
-    DialogSettings.Width = (int)SendDlgItemMessageA(dialog, IdWidthSlider, TBM_GETPOS, 0, 0);
-    WriteNumberKey("Width", DialogSettings.Width);
-    DialogSettings.Height = (int)SendDlgItemMessageA(dialog, IdHeightSlider, TBM_GETPOS, 0, 0);
-    WriteNumberKey("Height", DialogSettings.Height);
+    DialogSettings.Width = (int)SendDlgItemMessageA(dialog, IDC_WIDTH, TBM_GETPOS, 0, 0);
+    WriteNumberKey(kWidthSetting.key, DialogSettings.Width);
+    DialogSettings.Height = (int)SendDlgItemMessageA(dialog, IDC_HEIGHT, TBM_GETPOS, 0, 0);
+    WriteNumberKey(kHeightSetting.key, DialogSettings.Height);
 
     if (GetScreenColorDepth() <= 8) {
-        MessageBoxA(dialog, ColorDepthText, SettingsSection, MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(dialog, kColorDepthText, SettingsSection, MB_OK | MB_ICONINFORMATION);
     }
     EndDialog(dialog, 1);
 }
@@ -146,14 +146,14 @@ void SaveAndClose(HWND dialog) {
 }  // namespace
 
 void UpdateRowsField(HWND dialog, int rows) {
-    char text[NumberTextSize] = "";
+    char text[kNumberTextSize] = "";
     bool number = rows < FullFrameRows;
     if (number) {
         wsprintfA(text, "%ld", (long)rows);
     }
-    EnableWindow(GetDlgItem(dialog, IdRowsField), number);
-    EnableWindow(GetDlgItem(dialog, IdRowsLabel), number);
-    SetDlgItemTextA(dialog, IdRowsField, text);
+    EnableWindow(GetDlgItem(dialog, IDC_ROWS), number);
+    EnableWindow(GetDlgItem(dialog, IDC_ROWS_LABEL), number);
+    SetDlgItemTextA(dialog, IDC_ROWS, text);
 }
 
 extern "C" BOOL WINAPI RegisterDialogClasses(HANDLE instance) {
@@ -177,7 +177,7 @@ extern "C" BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPA
     case IDCANCEL:
         EndDialog(dialog, 0);
         return TRUE;
-    case IdFullFrameBox:
+    case IDC_FULL_FRAME:
         ToggleFullFrame(dialog);
         return FALSE;
     default:

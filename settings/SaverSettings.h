@@ -1,5 +1,8 @@
-// The five settings of the saver.
+// The five settings of the saver, and the one table of their keys, defaults and limits
+// that the settings store, the dialog and the tests all use.
 #pragma once
+
+#include <limits.h>
 
 enum {
     FullFrameRows = 10000,  // a Rows value of this or more means a whole frame per step
@@ -12,3 +15,25 @@ struct SaverSettings {
     int Width;   // frame width, percent of the client width, 1 to 100
     int Height;  // frame height, percent of the client height, 1 to 100
 };
+
+// An integer setting: its key in the settings file, its value when the key is missing,
+// and the range that a value read or typed is brought into.
+struct SettingRange {
+    const char* key;
+    int defaultValue;
+    int lowest;
+    int highest;
+};
+
+inline constexpr SettingRange kDelaySetting = {"Delay", 5, 5, 30000};
+inline constexpr SettingRange kRowsSetting = {"Rows", 1, 1, INT_MAX};  // no upper limit
+inline constexpr SettingRange kWidthSetting = {"Width", 80, 1, 100};
+inline constexpr SettingRange kHeightSetting = {"Height", 100, 1, 100};
+// The drive is text: its first character is the letter.
+inline constexpr char kDriveKey[] = "Drive";
+inline constexpr char kDriveDefault[] = "C";
+
+// `value` brought into the setting's range.
+inline int LimitSetting(const SettingRange& setting, int value) {
+    return value > setting.highest ? setting.highest : value < setting.lowest ? setting.lowest : value;
+}

@@ -6,6 +6,7 @@
 // and the wineserver: most of a tick's cost lies outside the program itself.
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
+#include "tests/support/SaverDriver.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -211,29 +212,18 @@ struct Measure {
     double cpuPerTick;  // clock ticks of CPU per step
 };
 
-// A key press and release as the user gives it: the saver closes on it.
-void Key(WORD vk) {
-    INPUT in[2] = {};
-    in[0].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = vk;
-    in[1] = in[0];
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 Measure RunSaver(int rows, int seconds, const std::string& stream) {
-    char ini[MAX_PATH];
-    GetWindowsDirectoryA(ini, MAX_PATH);
-    strcat(ini, "\\vellomar.ini");
-    WritePrivateProfileStringA("Vellomar", "Drive", "T", ini);
-    WritePrivateProfileStringA("Vellomar", "Delay", "5", ini);
-    WritePrivateProfileStringA("Vellomar", "Rows", std::to_string(rows).c_str(), ini);
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini);
-
-    PROCESS_INFORMATION pi = {};
     Measure m = {0, 0};
-    if (!Launch("\"" + ExeDir() + "VELLOMAR.SCR\" /s", &pi)) return m;
-    while (!FindWindowA("WindowsScreenSaverClass", nullptr)) Sleep(20);
+    TestSettings settings;
+    settings.delay = "5";
+    std::string rowsText = std::to_string(rows);
+    settings.rows = rowsText.c_str();
+    SaverRun run;
+    if (!WriteSettings(settings) || !StartSaver("/s", &run)) {
+        fprintf(stderr, "bench: the saver did not start\n");
+        EndSaver(&run);
+        return m;
+    }
     Sleep(500);
     std::vector<int> pids = ServerProcesses();
     for (int pid : FindUnixProcesses("VELLOMAR.SCR", Prefix())) pids.push_back(pid);
@@ -257,10 +247,9 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
     }
     long long cpu1 = CpuOf(pids);
     DWORD t1 = GetTickCount();
-    Key('X');
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    SendKey('X');
+    WaitForExit(&run, 10000);
+    EndSaver(&run);
 
     // Each step brings Rows rows; the bottom row is the first row of the newest strip.
     if (lost) {

@@ -3,57 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 namespace {
 
-const char DialogCaption[] = "Vellomar setup";
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-void SendOne(INPUT* input) {
-    SendInput(1, input, sizeof(INPUT));
-}
-
-void KeyEvent(WORD key, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.wScan = (WORD)MapVirtualKeyA(key, 0);
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendOne(&input);
-}
-
-void MouseEvent(DWORD flags, LONG x, LONG y) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = x;
-    input.mi.dy = y;
-    input.mi.dwFlags = flags;
-    SendOne(&input);
-}
-
-struct WindowSearch {
-    DWORD processId;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-    WindowSearch* search = (WindowSearch*)data;
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char caption[256];
-    if (owner == search->processId && GetWindowTextA(window, caption, sizeof caption) >= 0 &&
-        strcmp(caption, search->caption) == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
+const char kDialogCaption[] = "Vellomar setup";
 
 BOOL CALLBACK CollectStaticText(HWND child, LPARAM data) {
     std::string* text = (std::string*)data;
@@ -71,170 +23,22 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM data) {
 
 }  // namespace
 
-std::string SaverModulePath() {
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, self, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return std::string();
-    }
-    return FolderOf(self) + "\\VELLOMAR.SCR";
-}
-
-std::string SettingsFilePath() {
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return std::string();
-    }
-    return std::string(windows) + "\\vellomar.ini";
-}
-
-bool ReadSettingsFile(std::string* text) {
-    text->clear();
-    FILE* file = fopen(SettingsFilePath().c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text->append(buffer, got);
-    }
-    fclose(file);
-    return true;
-}
-
-bool WriteSettingsFile(const std::string& text) {
-    FILE* file = fopen(SettingsFilePath().c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && written;
-}
-
-void DeleteSettingsFile() {
-    DeleteFileA(SettingsFilePath().c_str());
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(5);
-    }
-}
-
 bool StartConfiguration(const char* arguments, SaverRun* run) {
-    memset(run, 0, sizeof *run);
-    std::string module = SaverModulePath();
-    std::string commandLine = "\"" + module + "\"";
-    if (arguments[0] != '\0') {
-        commandLine += " ";
-        commandLine += arguments;
-    }
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(module.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                        &run->process)) {
+    if (!LaunchSaver(arguments, run)) {
         return false;
     }
-    run->dialog = WaitForProcessWindow(*run, DialogCaption, 15000);
-    if (!run->dialog) {
+    run->window = WaitForProcessWindow(*run, kDialogCaption, 15000);
+    if (!run->window) {
         return false;
     }
     // The dialog takes the focus once its opening is done: the Delay field, first tab stop.
-    return WaitUntil([&] { return FocusedControl(run->dialog) != NULL; });
-}
-
-long WaitForExit(SaverRun* run, DWORD timeoutMs) {
-    if (!run->process.hProcess) {
-        return -1000;
-    }
-    if (WaitForSingleObject(run->process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        return -1000;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(run->process.hProcess, &code);
-    CloseHandle(run->process.hProcess);
-    CloseHandle(run->process.hThread);
-    memset(&run->process, 0, sizeof run->process);
-    return (long)code;
-}
-
-void EndRun(SaverRun* run) {
-    if (run->process.hProcess) {
-        TerminateProcess(run->process.hProcess, 99);
-        WaitForExit(run, 5000);
-    }
-}
-
-HWND FindProcessWindow(const SaverRun& run, const char* caption) {
-    WindowSearch search = {run.process.dwProcessId, caption, NULL};
-    EnumWindows(MatchWindow, (LPARAM)&search);
-    return search.found;
-}
-
-HWND WaitForProcessWindow(const SaverRun& run, const char* caption, DWORD timeoutMs) {
-    HWND found = NULL;
-    WaitUntil([&] { return (found = FindProcessWindow(run, caption)) != NULL; }, timeoutMs);
-    return found;
+    return PumpUntil(5000, [&] { return FocusedControl(run->window) != nullptr; });
 }
 
 std::string MessageBoxText(HWND box) {
     std::string text;
     EnumChildWindows(box, CollectStaticText, (LPARAM)&text);
     return text;
-}
-
-void PressKey(WORD key) {
-    KeyEvent(key, false);
-    KeyEvent(key, true);
-}
-
-void PressKeyWith(WORD modifier, WORD key) {
-    KeyEvent(modifier, false);
-    PressKey(key);
-    KeyEvent(modifier, true);
-}
-
-void TypeText(const char* text) {
-    for (const char* c = text; *c; ++c) {
-        SHORT scan = VkKeyScanA(*c);
-        WORD key = LOBYTE(scan);
-        if (HIBYTE(scan) & 1) {
-            PressKeyWith(VK_SHIFT, key);
-        } else {
-            PressKey(key);
-        }
-    }
-}
-
-void ClickAt(int x, int y) {
-    // Absolute mouse coordinates run from 0 to 65535 across the primary screen and map
-    // back to pixel (coordinate * size / 65536); rounding up lands inside the pixel.
-    int width = GetSystemMetrics(SM_CXSCREEN);
-    int height = GetSystemMetrics(SM_CYSCREEN);
-    LONG ax = (LONG)(((long long)x * 65536 + width - 1) / width);
-    LONG ay = (LONG)(((long long)y * 65536 + height - 1) / height);
-    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    MouseEvent(at, ax, ay);
-    // The X server reports the pointer move back to Wine some time later; pressing
-    // before that could let a stale position come between the move and the press.
-    WaitUntil([&] {
-        POINT cursor;
-        return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
-    }, 1000);
-    // Each button event carries the position too, so it lands where it is meant to.
-    MouseEvent(at | MOUSEEVENTF_LEFTDOWN, ax, ay);
-    MouseEvent(at | MOUSEEVENTF_LEFTUP, ax, ay);
 }
 
 void ClickControl(HWND dialog, int id) {
@@ -273,16 +77,16 @@ HWND FocusedControl(HWND dialog) {
 ::testing::AssertionResult ReplaceFieldText(HWND dialog, int id, const char* text) {
     HWND field = GetDlgItem(dialog, id);
     ClickControl(dialog, id);
-    if (!WaitUntil([&] { return FocusedControl(dialog) == field; })) {
+    if (!PumpUntil(5000, [&] { return FocusedControl(dialog) == field; })) {
         return ::testing::AssertionFailure()
                << "field " << id << " did not get the focus (it is on control "
                << GetDlgCtrlID(FocusedControl(dialog)) << ")";
     }
-    PressKey(VK_END);
-    PressKeyWith(VK_SHIFT, VK_HOME);
-    PressKey(VK_DELETE);
+    SendKey(VK_END);
+    SendKeyWith(VK_SHIFT, VK_HOME);
+    SendKey(VK_DELETE);
     TypeText(text);
-    if (!WaitUntil([&] { return ControlText(dialog, id) == text; })) {
+    if (!PumpUntil(5000, [&] { return ControlText(dialog, id) == text; })) {
         return ::testing::AssertionFailure()
                << "field " << id << " shows \"" << ControlText(dialog, id) << "\"";
     }

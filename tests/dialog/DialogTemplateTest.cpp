@@ -1,5 +1,6 @@
 // Dialog 2003 as compiled into VELLOMAR.SCR: the raw template, and the same template laid
 // out by the dialog manager in this process (dialog units of the 8-point font).
+#include "resources/ResourceIds.h"
 #include "tests/dialog/DialogDriver.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 const DWORD Child = WS_CHILD | WS_VISIBLE;
 const DWORD Label = Child | SS_LEFT | WS_GROUP;
 const DWORD Field = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-const WORD NoId = 0xffff;
+const WORD NoId = (WORD)IDC_STATIC;  // 0xffff in the template
 
 struct ControlRow {
     WORD id;
@@ -23,27 +24,27 @@ struct ControlRow {
 };
 
 const ControlRow Controls[] = {
-    {101, "Button", "Animation speed", 6, 6, 115, 62, Child | BS_GROUPBOX | WS_GROUP},
+    {IDC_SPEED_GROUP, "Button", "Animation speed", 6, 6, 115, 62, Child | BS_GROUPBOX | WS_GROUP},
     {NoId, "Static", "&Delay (milliseconds):", 14, 21, 64, 8, Label},
-    {500, "Edit", "", 82, 19, 30, 13, Field},
-    {1016, "Static", "&Rows to scroll:", 14, 38, 47, 8, Label},
-    {501, "Edit", "", 82, 36, 30, 13, Field},
-    {1015, "Button", "&scroll full frame", 53, 52, 62, 10,
+    {IDC_DELAY, "Edit", "", 82, 19, 30, 13, Field},
+    {IDC_ROWS_LABEL, "Static", "&Rows to scroll:", 14, 38, 47, 8, Label},
+    {IDC_ROWS, "Edit", "", 82, 36, 30, 13, Field},
+    {IDC_FULL_FRAME, "Button", "&scroll full frame", 53, 52, 62, 10,
      Child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
-    {102, "Button", "Frame size (as % of screen)", 6, 74, 115, 79, Child | BS_GROUPBOX | WS_GROUP},
+    {IDC_SIZE_GROUP, "Button", "Frame size (as % of screen)", 6, 74, 115, 79, Child | BS_GROUPBOX | WS_GROUP},
     {NoId, "Static", "&Width:", 14, 96, 39, 8, Label},
-    {1013, "msctls_trackbar32", "Slider1", 9, 106, 61, 21, Child | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM},
+    {IDC_WIDTH, "msctls_trackbar32", "Slider1", 9, 106, 61, 21, Child | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM},
     {NoId, "Static", "min", 13, 126, 19, 8, Label},
     {NoId, "Static", "max", 55, 126, 19, 8, Label},
     {NoId, "Static", "&Height:", 77, 87, 26, 8, Label},
-    {1023, "msctls_trackbar32", "Slider1", 78, 96, 21, 55, Child | WS_TABSTOP | TBS_VERT | TBS_RIGHT},
+    {IDC_HEIGHT, "msctls_trackbar32", "Slider1", 78, 96, 21, 55, Child | WS_TABSTOP | TBS_VERT | TBS_RIGHT},
     {NoId, "Static", "min", 100, 99, 15, 8, Label},
     {NoId, "Static", "max", 100, 137, 14, 8, Label},
     {IDOK, "Button", "OK", 135, 10, 41, 14, Child | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP},
     {IDCANCEL, "Button", "Cancel", 135, 26, 41, 14, Child | BS_PUSHBUTTON | WS_TABSTOP},
     {NoId, "Static", "Dri&ve:", 135, 61, 19, 8, Label},
-    {1002, "Edit", "", 158, 59, 17, 13, Field},
-    {502, "Edit", "", 6, 160, 172, 40,
+    {IDC_DRIVE, "Edit", "", 158, 59, 17, 13, Field},
+    {IDC_ABOUT, "Edit", "", 6, 160, 172, 40,
      Child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
 };
 const size_t ControlCount = sizeof Controls / sizeof Controls[0];

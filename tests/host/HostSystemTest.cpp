@@ -1,104 +1,15 @@
 // VELLOMAR.SCR as the system starts it: every mode of the command line, the saver
 // window it makes, and what closes it. Input is real (SendInput), so under Wine it goes
 // through the X server like a user's.
+#include "host/ScreenSaverHost.h"
 #include "platform/Platform.h"
+#include "tests/support/SaverDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-const DWORD kStillRunning = STILL_ACTIVE;
-const char kSaverClass[] = "WindowsScreenSaverClass";
-
-std::string SaverPath() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + "VELLOMAR.SCR";
-}
-
-// Keeps this process's windows answering while it waits: a preview child or a dialog
-// owned by one of them sends messages across.
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-template <typename Predicate>
-bool WaitUntil(Predicate done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        PumpMessages();
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-struct Saver {
-    PROCESS_INFORMATION process = {};
-
-    bool Start(const std::string& arguments) {
-        std::string line = "\"" + SaverPath() + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        return CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup,
-                              &process) != 0;
-    }
-    bool Ended() const { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }
-    // The exit code once the process has ended within the time, else STILL_ACTIVE.
-    DWORD Finish(DWORD timeoutMs) {
-        WaitUntil([&] { return Ended(); }, timeoutMs);
-        DWORD code = kStillRunning;
-        GetExitCodeProcess(process.hProcess, &code);
-        return code;
-    }
-    ~Saver() {
-        if (process.hProcess) {
-            if (!Ended()) {
-                TerminateProcess(process.hProcess, 99);
-                WaitForSingleObject(process.hProcess, 5000);
-            }
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-    }
-};
-
-// Pointer positions for SendInput are absolute, in 0..65535 over the primary screen.
-void MovePointerTo(int x, int y) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = (x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
-    input.mi.dy = (y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-}
-
-void Click(DWORD down, DWORD up) {
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = down;
-    inputs[1].mi.dwFlags = up;
-    SendInput(2, inputs, sizeof inputs[0]);
-}
-
-void PressKey(WORD key) {
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, inputs, sizeof inputs[0]);
-}
 
 std::string ClassOf(HWND window) {
     char name[64] = "";
@@ -128,7 +39,7 @@ HWND MakeDriverWindow(int x, int y, int width, int height) {
                                   NULL, GetModuleHandleA(NULL), NULL);
     if (window) {
         SetForegroundWindow(window);
-        PumpMessages();
+        Pump(0);
     }
     return window;
 }
@@ -153,9 +64,11 @@ TEST(HostSystem, ExitCodesOfModesThatMakeNoWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.arguments);
-        Saver saver;
-        ASSERT_TRUE(saver.Start(c.arguments));
-        EXPECT_EQ(c.exitCode, saver.Finish(20000));
+        SaverRun run;
+        ASSERT_TRUE(LaunchSaver(c.arguments, &run));
+        EXPECT_TRUE(WaitForExit(&run, 20000));
+        EXPECT_EQ(c.exitCode, ExitCode(run));
+        EndSaver(&run);
     }
 }
 
@@ -178,16 +91,16 @@ TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": \"" << c.arguments
                                         << "\"");
         SetForegroundWindow(foreground);
-        Saver saver;
-        ASSERT_TRUE(saver.Start(c.arguments));
-        HWND dialog = NULL;
-        WaitUntil([&] { return saver.Ended() || (dialog = FindWindowA(NULL, "Vellomar setup")); },
-                  20000);
-        ASSERT_TRUE(dialog != NULL) << "no dialog; the saver ended with " << saver.Finish(0);
+        SaverRun run;
+        ASSERT_TRUE(LaunchSaver(c.arguments, &run));
+        HWND dialog = WaitForProcessWindow(run, "Vellomar setup", 20000);
+        ASSERT_TRUE(dialog != NULL) << "no dialog; the saver ended with " << ExitCode(run);
         EXPECT_EQ(c.owner, GetWindow(dialog, GW_OWNER));
-        WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
-        PressKey(VK_ESCAPE);
-        EXPECT_EQ(0u, saver.Finish(10000));
+        PumpUntil(5000, [&] { return GetForegroundWindow() == dialog; });
+        SendKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitForExit(&run, 10000));
+        EXPECT_EQ(0u, ExitCode(run));
+        EndSaver(&run);
     }
     DestroyWindow(foreground);
 }
@@ -197,17 +110,13 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     // nor at the window's own corner.
     HWND parent = MakeDriverWindow(180, 140, 360, 280);
     ASSERT_TRUE(parent != NULL);
-    Saver saver;
-    ASSERT_TRUE(saver.Start("/p " + std::to_string((UINT_PTR)parent)));
-    HWND preview = NULL;
-    WaitUntil([&] {
-        preview = FindWindowExA(parent, NULL, kSaverClass, NULL);
-        return saver.Ended() || (preview && IsWindowVisible(preview));
-    }, 20000);
-    ASSERT_TRUE(preview != NULL) << "the saver ended with no preview window";
+    SaverRun run;
+    ASSERT_TRUE(StartSaver("/p " + std::to_string((UINT_PTR)parent), &run, parent))
+        << "no preview window";
+    HWND preview = run.window;
 
     EXPECT_EQ("Preview", TextOf(preview));
-    EXPECT_EQ(kSaverClass, ClassOf(preview));
+    EXPECT_EQ(kSaverWindowClass, ClassOf(preview));
     LONG style = GetWindowLongA(preview, GWL_STYLE);
     EXPECT_EQ((LONG)(WS_CHILD | WS_VISIBLE), style & (WS_CHILD | WS_VISIBLE | WS_POPUP));
     RECT client, placed;
@@ -222,12 +131,11 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     int x = (placed.left + placed.right) / 2, y = (placed.top + placed.bottom) / 2;
     MovePointerTo(x, y);
     MovePointerTo(x + 60, y + 40);
-    Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
-    Click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-    PressKey('Q');
+    SendClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    SendClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    SendKey('Q');
     // Nothing to wait for when nothing is to happen: give the input time to arrive.
-    WaitUntil([&] { return saver.Ended(); }, 800);
-    EXPECT_FALSE(saver.Ended()) << "input closed the preview";
+    EXPECT_FALSE(WaitForExit(&run, 800)) << "input closed the preview";
     EXPECT_TRUE(IsWindow(preview));
 
     // Destroying the parent waits for the child's thread; a preview that no longer
@@ -236,37 +144,30 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     ASSERT_TRUE(SendMessageTimeoutA(preview, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored))
         << "the preview stopped answering messages";
     DestroyWindow(parent);
-    EXPECT_EQ(0u, saver.Finish(10000));
-}
-
-// FindWindow sees the window while it is still being created; input goes to it once it
-// is shown and active.
-HWND WaitForFullScreen(Saver& saver) {
-    HWND window = NULL;
-    WaitUntil([&] {
-        window = FindWindowA(kSaverClass, "Screen Saver");
-        return saver.Ended() ||
-               (window && IsWindowVisible(window) && GetForegroundWindow() == window);
-    }, 20000);
-    return saver.Ended() ? NULL : window;
+    EXPECT_TRUE(WaitForExit(&run, 10000));
+    EXPECT_EQ(0u, ExitCode(run));
+    EndSaver(&run);
 }
 
 TEST(HostSystem, FullScreenWindowCoversTheScreenOnTop) {
-    Saver saver;
-    ASSERT_TRUE(saver.Start("/s"));
-    HWND window = WaitForFullScreen(saver);
-    ASSERT_TRUE(window != NULL);
+    SaverRun run;
+    ASSERT_TRUE(StartSaver("/s", &run));
+    HWND window = run.window;
     EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     LONG style = GetWindowLongA(window, GWL_STYLE);
     EXPECT_EQ((LONG)(WS_POPUP | WS_VISIBLE), style & (WS_POPUP | WS_VISIBLE | WS_CHILD | WS_CAPTION));
+    EXPECT_EQ("Screen Saver", TextOf(window));
+    // Every monitor: here one, so the virtual screen is the screen.
     RECT placed;
     GetWindowRect(window, &placed);
-    EXPECT_EQ(0, placed.left);
-    EXPECT_EQ(0, placed.top);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), placed.right);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), placed.bottom);
-    PressKey(VK_SPACE);
-    EXPECT_EQ(0u, saver.Finish(10000));
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), placed.left);
+    EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), placed.top);
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN), placed.right);
+    EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN), placed.bottom);
+    SendKey(VK_SPACE);
+    EXPECT_TRUE(WaitForExit(&run, 10000));
+    EXPECT_EQ(0u, ExitCode(run));
+    EndSaver(&run);
 }
 
 // Every kind of user input closes the full-screen saver with exit code 0; the mouse move
@@ -279,27 +180,27 @@ TEST(HostSystem, FullScreenClosesOnUserInputOnly) {
         void (*input)();
     };
     const Case cases[] = {
-        {__LINE__, "key", [] { PressKey(VK_SPACE); }},
-        {__LINE__, "system key", [] { PressKey(VK_MENU); }},
-        {__LINE__, "left button", [] { Click(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }},
-        {__LINE__, "right button", [] { Click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }},
-        {__LINE__, "middle button", [] { Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }},
+        {__LINE__, "key", [] { SendKey(VK_SPACE); }},
+        {__LINE__, "system key", [] { SendKey(VK_MENU); }},
+        {__LINE__, "left button", [] { SendClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }},
+        {__LINE__, "right button", [] { SendClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }},
+        {__LINE__, "middle button", [] { SendClick(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }},
         {__LINE__, "move right", [] { MovePointerTo(540, 400); }},
         {__LINE__, "move up", [] { MovePointerTo(500, 380); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.what);
         SetCursorPos(500, 400);
-        Saver saver;
-        ASSERT_TRUE(saver.Start("/s"));
-        ASSERT_TRUE(WaitForFullScreen(saver) != NULL);
+        SaverRun run;
+        ASSERT_TRUE(StartSaver("/s", &run));
         // The unprompted first move comes a few milliseconds after the window appears,
         // then the jitter: neither may close it.
         MovePointerTo(502, 401);
-        WaitUntil([&] { return saver.Ended(); }, 500);
-        ASSERT_FALSE(saver.Ended()) << "closed before any real input";
+        ASSERT_FALSE(WaitForExit(&run, 500)) << "closed before any real input";
         c.input();
-        EXPECT_EQ(0u, saver.Finish(10000));
+        EXPECT_TRUE(WaitForExit(&run, 10000));
+        EXPECT_EQ(0u, ExitCode(run));
+        EndSaver(&run);
     }
 }
 

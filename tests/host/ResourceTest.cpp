@@ -1,6 +1,7 @@
 // The module's own resources: icon group 100 as the saver window class shows it, and the
 // version block. Read from VELLOMAR.SCR beside this test, loaded as data only.
 #include "platform/Platform.h"
+#include "tests/support/SaverDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,8 @@
 
 namespace {
 
-std::string SaverPath() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(NULL, path, sizeof path);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + "VELLOMAR.SCR";
-}
-
 struct Module {
-    HMODULE handle = LoadLibraryExA(SaverPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE handle = LoadLibraryExA(SaverModulePath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     ~Module() {
         if (handle) FreeLibrary(handle);
     }
@@ -81,7 +75,7 @@ TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
 }
 
 TEST(Resources, VersionBlockNamesTheProduct) {
-    std::string path = SaverPath();
+    std::string path = SaverModulePath();
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
     ASSERT_GT(size, 0u);

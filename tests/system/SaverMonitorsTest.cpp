@@ -61,7 +61,7 @@ protected:
     // window, the frame, the bands on both monitors and the capture file.
     void RunAndCheck(UINT dpi) {
         ShowDesktop();
-        ASSERT_TRUE(WriteSettings(Settings{}));
+        ASSERT_TRUE(WriteSettings(TestSettings{}));
         ASSERT_TRUE(StartSaver("/s", &run));
         EXPECT_EQ(dpi, GetDpiForWindow(run.window)) << "the saver runs at another scale";
         RECT placed;
@@ -72,14 +72,8 @@ protected:
         InvalidateRect(run.window, nullptr, FALSE);
         Pump(500);
         SendKey('P');
-        ScreenShot held = CaptureScreen();
-        ASSERT_TRUE(PumpUntil(10000, [&] {
-            Pump(500);
-            ScreenShot now = CaptureScreen();
-            bool same = now.pixels == held.pixels;
-            held = now;
-            return same;
-        })) << "P does not hold";
+        ScreenShot held;
+        ASSERT_TRUE(WaitForStill(500, 10000, &held)) << "P does not hold";
         EXPECT_EQ("", CheckFrameAgainstStream(held, frame, 1, fixture.stream)) << "frame " << Text(frame);
         // Everything outside the frame, on both monitors: the desktop of the start.
         const RECT outside[] = {{all.left, all.top, frame.left, all.bottom},
@@ -130,7 +124,7 @@ TEST_F(SaverMonitors, CoversEveryMonitorWithTheFrameOnThePrimary) {
 // What the saver's window tells of the awareness it asked for. Under Wine 8 every
 // process is per-monitor aware, manifest or not; on Windows this is the manifest at work.
 TEST_F(SaverMonitors, TheSaverWindowIsPerMonitorDpiAware) {
-    ASSERT_TRUE(WriteSettings(Settings{}));
+    ASSERT_TRUE(WriteSettings(TestSettings{}));
     ASSERT_TRUE(StartSaver("/s", &run));
     EXPECT_EQ(DPI_AWARENESS_PER_MONITOR_AWARE,
               GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(run.window)));

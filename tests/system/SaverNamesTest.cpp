@@ -98,7 +98,7 @@ TEST(SaverNames, EveryNameIsShownAndFilesOf4GiBAreNot) {
 
     // A 102 x 76 frame replaced whole at every step: 308-byte rows, 23,408 bytes a step,
     // more than a pass of the drive.
-    Settings settings;
+    TestSettings settings;
     settings.rows = "10000";
     settings.width = "10";
     settings.height = "10";

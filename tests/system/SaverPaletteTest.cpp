@@ -7,7 +7,7 @@
 TEST(SaverPalette, ShowsOnlyTheColourDepthMessage) {
     Fixture fixture;
     ASSERT_TRUE(MakeFixture(&fixture));
-    ASSERT_TRUE(WriteSettings(Settings{}));
+    ASSERT_TRUE(WriteSettings(TestSettings{}));
     SaverRun run;
     ASSERT_TRUE(StartSaver("/s", &run));
 

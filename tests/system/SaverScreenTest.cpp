@@ -36,7 +36,7 @@ protected:
             << "the test's own picture did not reach the screen";
         return w;
     }
-    void StartStepping(const Settings& settings) {
+    void StartStepping(const TestSettings& settings) {
         ASSERT_TRUE(WriteSettings(settings));
         ASSERT_TRUE(StartSaver("/s", &run)) << "no saver window";
         ASSERT_TRUE(WaitForChange(Frame, 10000)) << "the frame does not move";
@@ -45,17 +45,6 @@ protected:
     bool WaitForChange(const RECT& r, DWORD milliseconds) {
         ScreenShot first = CaptureScreen();
         return PumpUntil(milliseconds, [&] { return !SameInside(first, CaptureScreen(), r); });
-    }
-    // Waits until the screen stays the same for `quiet` ms; returns that picture.
-    bool WaitForStill(DWORD quiet, DWORD milliseconds, ScreenShot* still) {
-        *still = CaptureScreen();
-        return PumpUntil(milliseconds, [&] {
-            Pump(quiet);
-            ScreenShot now = CaptureScreen();
-            bool same = now.pixels == still->pixels;
-            *still = now;
-            return same;
-        });
     }
     bool StaysStill(const ScreenShot& still, DWORD milliseconds) {
         return !PumpUntil(milliseconds, [&] { return CaptureScreen().pixels != still.pixels; });
@@ -72,7 +61,7 @@ protected:
 
 TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     HWND desktop = ShowDesktop();
-    StartStepping(Settings{});  // Delay 5, Rows 1, 80 % x 100 %
+    StartStepping(TestSettings{});  // Delay 5, Rows 1, 80 % x 100 %
 
     // What lies under the saver changes now; the bands must keep the desktop of the start
     // even when the saver repaints all of its window.
@@ -146,7 +135,7 @@ TEST_F(SaverScreen, InputThatIsNoCommandWhileSteppingCloses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row at line " << c.line << ": " << c.what);
-        StartStepping(Settings{});
+        StartStepping(TestSettings{});
         if (HasFatalFailure()) return;
         Pump(300);
         c.give();
@@ -174,7 +163,7 @@ bool MakeForeground(HWND window) {
 }
 
 TEST_F(SaverScreen, LosingActivationHoldsFiveSecondsWithAShortDelay) {
-    Settings settings;
+    TestSettings settings;
     settings.delay = "50";
     StartStepping(settings);
     DWORD start = GetTickCount();
@@ -200,7 +189,7 @@ TEST_F(SaverScreen, LosingActivationHoldsFiveSecondsWithAShortDelay) {
 TEST_F(SaverScreen, TheExpiryOfAHoldStepsAtOnce) {
     // Steps 2 s apart: a hold that ended without a step of its own would show its first
     // change at 7 s, one that steps at its expiry at 5 s.
-    Settings settings;
+    TestSettings settings;
     settings.delay = "2000";
     StartStepping(settings);
     ScreenShot before;
@@ -214,7 +203,7 @@ TEST_F(SaverScreen, TheExpiryOfAHoldStepsAtOnce) {
 }
 
 TEST_F(SaverScreen, PAgainRestartsTheThirtySecondHold) {
-    StartStepping(Settings{});
+    StartStepping(TestSettings{});
     DWORD first = GetTickCount();
     SendKey('P');
     ScreenShot held;
@@ -234,7 +223,7 @@ TEST_F(SaverScreen, PAgainRestartsTheThirtySecondHold) {
 }
 
 TEST_F(SaverScreen, ALongDelayLeavesAHoldAloneOnActivationChanges) {
-    Settings settings;
+    TestSettings settings;
     settings.delay = "5000";
     ASSERT_TRUE(WriteSettings(settings));
     ASSERT_TRUE(StartSaver("/s", &run));
@@ -274,7 +263,7 @@ ScreenShot ShotFromCapture(const std::string& file, int w, int h) {
 }
 
 TEST_F(SaverScreen, PreviewFillsItsParentStepsAndIgnoresInput) {
-    Settings settings;  // Delay 5, Rows 1: many steps in a preview of another process
+    TestSettings settings;  // Delay 5, Rows 1: many steps in a preview of another process
     ASSERT_TRUE(WriteSettings(settings));
     // A parent away from the origin that keeps answering while the test waits.
     const RECT place = {200, 150, 520, 390};

@@ -10,7 +10,7 @@ TEST(SaverSmallScreen, CentresAHalfFrameInsideFourBands) {
     const RECT screen = {0, 0, 800, 600};
     HWND desktop = ShowPatternWindow(screen, 0, WS_POPUP);
     ASSERT_TRUE(PumpUntil(10000, [&] { return CheckPattern(CaptureScreen(), screen, 0).empty(); }));
-    Settings settings;
+    TestSettings settings;
     settings.rows = "3";
     settings.width = "50";
     settings.height = "50";
@@ -23,14 +23,8 @@ TEST(SaverSmallScreen, CentresAHalfFrameInsideFourBands) {
     EXPECT_TRUE(PumpUntil(10000, [&] { return !SameInside(first, CaptureScreen(), frame); }))
         << "the frame does not move";
     SendKey('P');
-    ScreenShot held = CaptureScreen();
-    EXPECT_TRUE(PumpUntil(10000, [&] {
-        Pump(500);
-        ScreenShot now = CaptureScreen();
-        bool same = now.pixels == held.pixels;
-        held = now;
-        return same;
-    })) << "P does not hold";
+    ScreenShot held;
+    EXPECT_TRUE(WaitForStill(500, 10000, &held)) << "P does not hold";
     EXPECT_EQ("", CheckFrameAgainstStream(held, frame, 3, fixture.stream));
     // The stream keeps its current file open between steps (and this is how the palette
     // test knows that no stream was made there).

@@ -49,27 +49,23 @@ bool SameInside(const ScreenShot& a, const ScreenShot& b, const RECT& r) {
     return true;
 }
 
+bool WaitForStill(DWORD quiet, DWORD milliseconds, ScreenShot* still) {
+    *still = CaptureScreen();
+    return PumpUntil(milliseconds, [&] {
+        Pump(quiet);
+        ScreenShot now = CaptureScreen();
+        bool same = now.pixels == still->pixels;
+        *still = now;
+        return same;
+    });
+}
+
 uint32_t PatternAt(int x, int y, int variant) {
     uint32_t red = (uint32_t)x & 0xFF;
     uint32_t green = (uint32_t)y & 0xFF;
     uint32_t blue = (((uint32_t)x >> 8) & 0x0F) | (((uint32_t)y >> 8) << 4) | 0x80;
     uint32_t v = (red << 16) | (green << 8) | blue;
     return variant ? v ^ 0x5A5A5A : v;
-}
-
-bool WriteSettings(const Settings& s) {
-    char path[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(path, MAX_PATH);
-    if (n == 0 || n + 14 > MAX_PATH) return false;
-    strcat(path, "\\vellomar.ini");
-    DeleteFileA(path);
-    const char* keys[] = {"Drive", "Delay", "Rows", "Width", "Height"};
-    const char* values[] = {s.drive, s.delay, s.rows, s.width, s.height};
-    for (int i = 0; i < 5; ++i)
-        if (values[i] && !WritePrivateProfileStringA("Vellomar", keys[i], values[i], path))
-            return false;
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);  // flush the cache
-    return true;
 }
 
 std::string Bytes(size_t size, uint32_t seed) {
@@ -282,91 +278,4 @@ void SetPatternVariant(HWND window, int variant) {
     SetWindowLongPtrA(window, GWLP_USERDATA, variant);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
-}
-
-static std::string SaverPath() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of('\\') + 1) + "VELLOMAR.SCR";
-}
-
-bool StartSaver(const std::string& arguments, SaverRun* run, HWND parent) {
-    std::string line = "\"" + SaverPath() + "\" " + arguments;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &run->process))
-        return false;
-    // FindWindow sees the window while it is still being created, before its WM_SIZE
-    // and its activation. The full-screen window is ready once it is the foreground
-    // window; anything the test does before that (a window of its own taking the
-    // activation, a key) would be undone or lost when the saver's window is shown.
-    return PumpUntil(20000, [&] {
-        run->window = parent ? FindWindowExA(parent, nullptr, "WindowsScreenSaverClass", nullptr)
-                             : FindWindowA("WindowsScreenSaverClass", nullptr);
-        return run->window != nullptr && IsWindowVisible(run->window) &&
-               (parent || GetForegroundWindow() == run->window);
-    });
-}
-
-bool WaitForExit(SaverRun* run, DWORD milliseconds) {
-    if (!run->process.hProcess) return true;
-    return PumpUntil(milliseconds,
-                     [&] { return WaitForSingleObject(run->process.hProcess, 0) == WAIT_OBJECT_0; });
-}
-
-void EndSaver(SaverRun* run) {
-    if (!run->process.hProcess) return;
-    if (WaitForSingleObject(run->process.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(run->process.hProcess, 1);
-        WaitForSingleObject(run->process.hProcess, 5000);
-    }
-    CloseHandle(run->process.hProcess);
-    CloseHandle(run->process.hThread);
-    run->process = {};
-    run->window = nullptr;
-}
-
-void Pump(DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        DWORD spent = GetTickCount() - start;
-        if (spent >= milliseconds) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
-    }
-}
-
-void SendKey(WORD virtualKey) {
-    INPUT input[2] = {};
-    input[0].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = virtualKey;
-    input[1] = input[0];
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-}
-
-void SendClick() {
-    INPUT input[2] = {};
-    input[0].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1] = input[0];
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
-}
-
-void SendMouseMove(int dx, int dy) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = dx;
-    input.mi.dy = dy;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &input, sizeof(INPUT));
 }

@@ -1,9 +1,10 @@
-// Drives the real VELLOMAR.SCR as a user would: settings file, a fixture drive, a known
-// picture on the screen, the saver started in its own process, the screen read back and
-// real keyboard and mouse input.
+// The screen side of the system tests: a known picture on the desktop, the screen read
+// back, a fixture drive and the stream the saver should make of it. Starting the saver
+// and giving it input: tests/support/SaverDriver.h.
 #pragma once
 
 #include "platform/Platform.h"
+#include "tests/support/SaverDriver.h"
 
 #include <stdint.h>
 #include <string>
@@ -25,20 +26,12 @@ ScreenShot CaptureScreen();
 RECT VirtualScreen();
 // True when the two shots agree inside the rectangle.
 bool SameInside(const ScreenShot& a, const ScreenShot& b, const RECT& r);
+// Waits until the screen stays the same for `quiet` ms; that picture in `still`.
+bool WaitForStill(DWORD quiet, DWORD milliseconds, ScreenShot* still);
 
 // The picture that the test puts on the screen before the saver starts: every pixel a
 // colour of its own; variant 1 is a different picture for checking that bands stay frozen.
 uint32_t PatternAt(int x, int y, int variant);
-
-struct Settings {
-    const char* drive = "T";
-    const char* delay = nullptr;  // nullptr: key left out, the saver's default applies
-    const char* rows = nullptr;
-    const char* width = nullptr;
-    const char* height = nullptr;
-};
-// Replaces vellomar.ini in the Windows directory with the given keys.
-bool WriteSettings(const Settings& settings);
 
 // `size` bytes of a fixed pseudo-random sequence: files that tell each other apart.
 std::string Bytes(size_t size, uint32_t seed);
@@ -67,32 +60,3 @@ std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant);
 HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent = nullptr,
                        DWORD exStyle = 0);
 void SetPatternVariant(HWND window, int variant);
-
-struct SaverRun {
-    PROCESS_INFORMATION process = {};
-    HWND window = nullptr;
-};
-// Starts the saver with the arguments ("/s", "/p 1234") and waits for its window (a child
-// of `parent` for a preview). False when it does not appear in time.
-bool StartSaver(const std::string& arguments, SaverRun* run, HWND parent = nullptr);
-// Waits for the saver process to end; true when it did within the time.
-bool WaitForExit(SaverRun* run, DWORD milliseconds);
-// Ends the process if it is still there and closes the handles.
-void EndSaver(SaverRun* run);
-
-// Runs the test's own message loop for a while, so its windows keep answering.
-void Pump(DWORD milliseconds);
-// Pumps until the condition holds or the time is up; returns the condition's last value.
-template <class Condition>
-bool PumpUntil(DWORD milliseconds, Condition condition) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount() - start > milliseconds) return false;
-        Pump(50);
-    }
-}
-
-void SendKey(WORD virtualKey);
-void SendClick();
-void SendMouseMove(int dx, int dy);
