@@ -1,5 +1,6 @@
-// The module's own resources: icon group 100 as the saver window class shows it, and the
-// version block. Read from VELLOMAR.SCR beside this test, loaded as data only.
+// The module as a file: icon group 100 as the saver window class shows it, the version
+// block and the manifest, read from VELLOMAR.SCR beside this test loaded as data only;
+// and the two procedures it exports.
 #include "platform/Platform.h"
 #include "tests/support/SaverDriver.h"
 
@@ -153,6 +154,21 @@ TEST(Resources, ManifestAsksForWhatThePcsOfUsersNeed) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
         EXPECT_EQ(c.present, manifest.find(c.needle) != std::string::npos) << c.needle;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Module, ExportsItsProceduresUndecorated) {
+    // Mapped as an image but not started: its imports are left unresolved.
+    HMODULE image = LoadLibraryExA(SaverModulePath().c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_TRUE(image != NULL);
+    for (const char* name : {"ScreenSaverProc", "ScreenSaverConfigureDialog"}) {
+        EXPECT_TRUE(GetProcAddress(image, name) != NULL) << name;
+    }
+    EXPECT_TRUE(GetProcAddress(image, "ScreenSaverProc@16") == NULL) << "a stdcall-decorated name";
+    FreeLibrary(image);
 }
 
 }  // namespace
