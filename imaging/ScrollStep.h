@@ -6,6 +6,9 @@
 #include "platform/Platform.h"
 #include "stream/DriveStream.h"
 
+// Both return the stream to keep: the same one, or null when its read failed, in which
+// case the stream has been DESTROYED (the caller stores the result over its pointer).
+// With no stream or no bits they change nothing.
 DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height);
 DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame);
 

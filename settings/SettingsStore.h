@@ -12,4 +12,6 @@ enum {
 extern char SettingsSection[SettingsSectionSize];
 extern char SettingsFileName[SettingsFileNameSize];
 
+// Fills all five from the settings file, defaults for what is missing and every value in
+// its limits; cannot fail. Also refills SettingsSection and SettingsFileName.
 void LoadSaverSettings(int* delay, int* rows, char* drive, int* width, int* height);
