@@ -2,14 +2,16 @@
 
 #include <stdint.h>
 
-static int IsBlank(char c) {
+namespace {
+
+int IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 // Digits after the mode letter, once blanks and colons are passed over ("/p 1234",
 // "/p:1234", "/p1234"). Parsing stops at the first non-digit; a value beyond 32 bits
 // names no window.
-static DWORD ParseWindowNumber(const char* p) {
+DWORD ParseWindowNumber(const char* p) {
     while (IsBlank(*p) || *p == ':') {
         ++p;
     }
@@ -22,6 +24,8 @@ static DWORD ParseWindowNumber(const char* p) {
     }
     return (DWORD)value;
 }
+
+}  // namespace
 
 SaverCommand ParseSaverCommandLine(const char* text) {
     SaverCommand command = {SaverModeConfigure, 0};

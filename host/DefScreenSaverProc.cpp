@@ -3,16 +3,18 @@
 
 #include <windowsx.h>
 
+namespace {
+
 // How far the pointer may wander from where it was when the saver started before the
 // movement counts as the user's. Windows and Wine both send one WM_MOUSEMOVE when the
 // window appears under a pointer that has not moved, and a desk can shake a mouse a
 // little.
-static const int kMouseSlop = 4;
+const int kMouseSlop = 4;
 
 // The close is posted rather than done here: the message being handled may still be on
 // its way back through ScreenSaverProc. On the NT family the system checks the password
 // itself, so nothing is asked before closing.
-static void AcceptClose(HWND window) {
+void AcceptClose(HWND window) {
     if (HostState.closing) {
         return;
     }
@@ -20,7 +22,7 @@ static void AcceptClose(HWND window) {
     PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
-static void PointerMoved(HWND window, LPARAM lParam) {
+void PointerMoved(HWND window, LPARAM lParam) {
     POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(window, &at);
     if (!HostState.originKnown) {
@@ -35,11 +37,13 @@ static void PointerMoved(HWND window, LPARAM lParam) {
     }
 }
 
+}  // namespace
+
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HostState.fullScreen) {
         switch (message) {
         case WM_SETCURSOR:
-            SetCursor(NULL);
+            SetCursor(nullptr);
             return TRUE;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:

@@ -1,10 +1,14 @@
 #include "host/HostState.h"
 #include "host/ScreenSaverHost.h"
 
-static int IsInputMessage(UINT message) {
+namespace {
+
+int IsInputMessage(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
            (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
+
+}  // namespace
 
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -4,28 +4,30 @@
 #include "host/ScreenSaverHost.h"
 #include "resources/ResourceIds.h"
 
-static int RegisterSaverClass(HINSTANCE instance) {
+namespace {
+
+int RegisterSaverClass(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
     windowClass.lpfnWndProc = HostWindowProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SAVER));
-    windowClass.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+    windowClass.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
     windowClass.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     windowClass.lpszClassName = kSaverWindowClass;
     return RegisterClassA(&windowClass) != 0;
 }
 
-static int RunMessageLoop() {
+int RunMessageLoop() {
     MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     return 0;
 }
 
-static int RunFullScreen(HINSTANCE instance) {
+int RunFullScreen(HINSTANCE instance) {
     HostState.fullScreen = 1;
     // The pointer's place at the start is where movement is measured from; when it
     // cannot be read the first WM_MOUSEMOVE gives it.
@@ -41,7 +43,7 @@ static int RunFullScreen(HINSTANCE instance) {
                                   GetSystemMetrics(SM_XVIRTUALSCREEN),
                                   GetSystemMetrics(SM_YVIRTUALSCREEN),
                                   GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_CYVIRTUALSCREEN), NULL, NULL, instance, NULL);
+                                  GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr, nullptr, instance, nullptr);
     if (!window) {
         return -1;
     }
@@ -49,7 +51,7 @@ static int RunFullScreen(HINSTANCE instance) {
     return RunMessageLoop();
 }
 
-static int RunPreview(HINSTANCE instance, DWORD parentNumber) {
+int RunPreview(HINSTANCE instance, DWORD parentNumber) {
     HWND parent = (HWND)(UINT_PTR)parentNumber;
     if (!parent || !IsWindow(parent)) {
         return -1;
@@ -61,20 +63,22 @@ static int RunPreview(HINSTANCE instance, DWORD parentNumber) {
     GetClientRect(parent, &client);
     HWND window = CreateWindowExA(0, kSaverWindowClass, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
                                   client.right - client.left, client.bottom - client.top,
-                                  parent, NULL, instance, NULL);
+                                  parent, nullptr, instance, nullptr);
     if (!window) {
         return -1;
     }
     return RunMessageLoop();
 }
 
-static int RunConfiguration(HINSTANCE instance, HWND owner) {
+int RunConfiguration(HINSTANCE instance, HWND owner) {
     if (!RegisterDialogClasses(instance)) {
         return 0;
     }
     return (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIGURE), owner,
                                 ScreenSaverConfigureDialog, 0);
 }
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
     hMainInstance = instance;
@@ -85,7 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     SaverCommand command = ParseSaverCommandLine(commandLine);
     switch (command.mode) {
     case SaverModeConfigure:
-        return RunConfiguration(instance, NULL);
+        return RunConfiguration(instance, nullptr);
     case SaverModeConfigureOwned:
         return RunConfiguration(instance, GetForegroundWindow());
     case SaverModeFullScreen:

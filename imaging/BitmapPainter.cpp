@@ -43,8 +43,8 @@ int PaintDIB(HDC dc, int depth, const DWORD* colours, int count, const BYTE* bit
     }
     info.header.biSize = sizeof(BITMAPINFOHEADER);
 
-    HPALETTE palette = NULL;
-    HPALETTE previousPalette = NULL;
+    HPALETTE palette = nullptr;
+    HPALETTE previousPalette = nullptr;
     if (depth == 8) {
         palette = CreateDIBPalette((const DWORD*)info.colors, count);
         if (palette) {
@@ -54,7 +54,7 @@ int PaintDIB(HDC dc, int depth, const DWORD* colours, int count, const BYTE* bit
     }
 
     int previousMode = SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, NULL);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
 
     // The rows are bottom-up, and for such a DIB the source y of StretchDIBits counts
     // from the bottom row: the source rectangle spans memory rows
@@ -64,7 +64,7 @@ int PaintDIB(HDC dc, int depth, const DWORD* colours, int count, const BYTE* bit
                   sourceHeight, bits, (const BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY);
 
     SetStretchBltMode(dc, previousMode);
-    SetBrushOrgEx(dc, 0, 0, NULL);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
     if (palette) {
         SelectPalette(dc, previousPalette, FALSE);
         DeleteObject(palette);
@@ -74,12 +74,12 @@ int PaintDIB(HDC dc, int depth, const DWORD* colours, int count, const BYTE* bit
 
 HPALETTE CreateDIBPalette(const DWORD* colours, int count) {
     if (!colours || count <= 0) {
-        return NULL;
+        return nullptr;
     }
     size_t size = offsetof(LOGPALETTE, palPalEntry) + (size_t)count * sizeof(PALETTEENTRY);
     LOGPALETTE* logical = (LOGPALETTE*)HeapAlloc(GetProcessHeap(), 0, size);
     if (!logical) {
-        return NULL;
+        return nullptr;
     }
     logical->palVersion = 0x300;
     logical->palNumEntries = (WORD)count;

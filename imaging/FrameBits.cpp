@@ -33,7 +33,9 @@ BYTE* FreeImage(BYTE* bits) {
     return nullptr;
 }
 
-static WORD BitCountForDepth(int depth) {
+namespace {
+
+WORD BitCountForDepth(int depth) {
     if (depth > 24) {
         return 32;
     }
@@ -48,6 +50,8 @@ static WORD BitCountForDepth(int depth) {
     }
     return 1;
 }
+
+}  // namespace
 
 int InitBitmapInfoHeader(BITMAPINFOHEADER* header, int width, int height, int entries, int depth) {
     WORD bitCount = BitCountForDepth(depth);

@@ -4,13 +4,13 @@
 
 HDC CaptureScreenBand(ScreenBand* band, const RECT* rect) {
     if (!band) {
-        return NULL;
+        return nullptr;
     }
     // The screen's own context, whose coordinates are screen coordinates over every
     // monitor: pixel (x, y) is the screen pixel (x, y), whatever windows lie there, and
     // left of or above the primary monitor x and y are negative. (Under Wine 8 a context
     // made with CreateDC("DISPLAY") starts at the virtual screen's corner instead.)
-    HDC display = GetDC(NULL);
+    HDC display = GetDC(nullptr);
     RECT screen;
     SetRect(&screen, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
             GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
@@ -20,21 +20,21 @@ HDC CaptureScreenBand(ScreenBand* band, const RECT* rect) {
         IntersectRect(&area, &screen, rect);
     }
     if (IsRectEmpty(&area)) {
-        ReleaseDC(NULL, display);
+        ReleaseDC(nullptr, display);
         memset(band, 0, sizeof *band);
-        return NULL;
+        return nullptr;
     }
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     band->rect = area;
     band->memDC = CreateCompatibleDC(display);
-    band->oldBitmap = NULL;
+    band->oldBitmap = nullptr;
     if (band->memDC) {
         HBITMAP snapshot = CreateCompatibleBitmap(display, width, height);
         band->oldBitmap = SelectObject(band->memDC, snapshot);
         BitBlt(band->memDC, 0, 0, width, height, display, area.left, area.top, SRCCOPY);
     }
-    ReleaseDC(NULL, display);
+    ReleaseDC(nullptr, display);
     return band->memDC;
 }
 

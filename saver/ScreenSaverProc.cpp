@@ -8,32 +8,32 @@
 #include "saver/SetupSaver.h"
 #include "stream/DriveStream.h"
 
-enum {
-    StepTimer = 1,
-    HoldTimer = 2,
-    PauseHoldMs = 30000,
-    InactiveHoldMs = 5000,
-    // From this delay on, activation changes leave a running timer alone: a 5-second
-    // hold would not be noticed against steps this far apart.
-    LongDelayMs = 5000,
-};
+namespace {
 
-static const char ResetMessageName[] = "VellomarResetMsg";
-static const char CaptureFilePath[] = "c:\\temp\\vellomar.bmp";
-static const char ColorDepthText[] =
+const UINT kStepTimer = 1;
+const UINT kHoldTimer = 2;
+const UINT kPauseHoldMs = 30000;
+const UINT kInactiveHoldMs = 5000;
+// From this delay on, activation changes leave a running timer alone: a 5-second hold
+// would not be noticed against steps this far apart.
+const int kLongDelayMs = 5000;
+
+const char kResetMessageName[] = "VellomarResetMsg";
+const char kCaptureFilePath[] = "c:\\temp\\vellomar.bmp";
+const char kColorDepthText[] =
     "This screen saver requires that the color depth of the display be set to 15 bpp or "
     "greater.";
 
-static void StopRecordedTimer(HWND window) {
+void StopRecordedTimer(HWND window) {
     // Stopping never clears the recorded id: the keys and the activation rule look at it.
     if (SaverState.timerId) KillTimer(window, SaverState.timerId);
 }
 
-static void StartTimer(HWND window, UINT id, UINT period) {
-    SaverState.timerId = (UINT)SetTimer(window, id, period, NULL);
+void StartTimer(HWND window, UINT id, UINT period) {
+    SaverState.timerId = (UINT)SetTimer(window, id, period, nullptr);
 }
 
-static void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin) {
+void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin) {
     RECT onClient = band.rect;
     OffsetRect(&onClient, -origin.x, -origin.y);
     RECT part;
@@ -43,7 +43,7 @@ static void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT 
     PaintScreenBand(&band, dc, &source, part.left, part.top);
 }
 
-static void Paint(HWND window) {
+void Paint(HWND window) {
     SaverStateRecord& s = SaverState;
     const RECT& frame = s.frameRect;
     int w = frame.right - frame.left;
@@ -62,7 +62,7 @@ static void Paint(HWND window) {
             RECT client;
             GetClientRect(window, &client);
             FillRect(dc, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
-            DrawTextA(dc, ColorDepthText, -1, &client, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+            DrawTextA(dc, kColorDepthText, -1, &client, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
         }
         EndPaint(window, &ps);
         return;
@@ -79,64 +79,64 @@ static void Paint(HWND window) {
     if (dc && s.frameBits && IntersectRect(&part, &frame, &ps.rcPaint)) {
         int pw = part.right - part.left;
         int ph = part.bottom - part.top;
-        PaintDIB(dc, 24, NULL, 0, s.frameBits, w, h, part.left, part.top, pw, ph,
+        PaintDIB(dc, 24, nullptr, 0, s.frameBits, w, h, part.left, part.top, pw, ph,
                  part.left - frame.left, part.top - frame.top, pw, ph);
     }
     EndPaint(window, &ps);
 
     // The preview child is never activated, so its first paint starts the stepping.
-    if (s.timerId == 0) StartTimer(window, StepTimer, s.Delay);
+    if (s.timerId == 0) StartTimer(window, kStepTimer, s.Delay);
 }
 
-static void Activate(HWND window, WORD state) {
-    if (SaverState.timerId && SaverState.Delay >= LongDelayMs) return;
+void Activate(HWND window, WORD state) {
+    if (SaverState.timerId && SaverState.Delay >= kLongDelayMs) return;
     StopRecordedTimer(window);
     if (state == WA_INACTIVE) {
-        StartTimer(window, HoldTimer, InactiveHoldMs);
+        StartTimer(window, kHoldTimer, kInactiveHoldMs);
     } else {
         // WA_ACTIVE, and WA_CLICKACTIVE too: an activation by a click goes on stepping
         // rather than leaving the picture stopped with no timer running.
-        StartTimer(window, StepTimer, SaverState.Delay);
+        StartTimer(window, kStepTimer, SaverState.Delay);
     }
 }
 
 // Returns 1 when the key was a command carried out here; other keys close the saver.
-static int KeyCommand(HWND window, WPARAM key) {
+int KeyCommand(HWND window, WPARAM key) {
     switch (key) {
     case 'P':
         StopRecordedTimer(window);
-        StartTimer(window, HoldTimer, PauseHoldMs);
+        StartTimer(window, kHoldTimer, kPauseHoldMs);
         return 1;
     case 'R':
-        if (SaverState.timerId != HoldTimer) return 0;
+        if (SaverState.timerId != kHoldTimer) return 0;
         StopRecordedTimer(window);
-        StartTimer(window, StepTimer, SaverState.Delay);
+        StartTimer(window, kStepTimer, SaverState.Delay);
         return 1;
     case 'C':
-        if (SaverState.timerId != HoldTimer) return 0;
+        if (SaverState.timerId != kHoldTimer) return 0;
         // No steps run during a hold, so the bits are still what the screen shows. Whether
         // the file could be written is not shown to the user.
         SaveFrameBMP(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
-                     SaverState.frameRect.bottom - SaverState.frameRect.top, CaptureFilePath);
+                     SaverState.frameRect.bottom - SaverState.frameRect.top, kCaptureFilePath);
         return 1;
     default:
         return 0;
     }
 }
 
-static void Tick(HWND window, WPARAM id) {
+void Tick(HWND window, WPARAM id) {
     SaverStateRecord& s = SaverState;
-    if (id != StepTimer && id != HoldTimer) return;  // not one of ours
-    if (id == HoldTimer) {
+    if (id != kStepTimer && id != kHoldTimer) return;  // not one of ours
+    if (id == kHoldTimer) {
         StopRecordedTimer(window);
-        StartTimer(window, StepTimer, s.Delay);
+        StartTimer(window, kStepTimer, s.Delay);
     }
     s.stream = ScrollStep(window, s.stream, s.frameBits, s.frameRect);
     // Paint the new strip now rather than when the queue next runs dry.
     UpdateWindow(window);
 }
 
-static void Teardown(HWND window) {
+void Teardown(HWND window) {
     SaverStateRecord& s = SaverState;
     StopRecordedTimer(window);
     s.frameBits = FreeImage(s.frameBits);
@@ -147,10 +147,12 @@ static void Teardown(HWND window) {
     ReleaseScreenBand(&s.bottomBand);
 }
 
+}  // namespace
+
 extern "C" LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        SaverState.resetMessage = RegisterWindowMessageA(ResetMessageName);
+        SaverState.resetMessage = RegisterWindowMessageA(kResetMessageName);
         break;
     case WM_SIZE:
         SetupSaver(window);
@@ -178,7 +180,7 @@ extern "C" LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wPar
         if (SaverState.resetMessage && message == SaverState.resetMessage) {
             SetupSaver(window);
             // The paint that asked for this set-up is already marked done: show it all.
-            InvalidateRect(window, NULL, FALSE);
+            InvalidateRect(window, nullptr, FALSE);
         }
         break;
     }

@@ -11,10 +11,14 @@
 
 #include <string.h>
 
-static void RecaptureBand(ScreenBand* band, const RECT& rect) {
+namespace {
+
+void RecaptureBand(ScreenBand* band, const RECT& rect) {
     ReleaseScreenBand(band);
     CaptureScreenBand(band, &rect);
 }
+
+}  // namespace
 
 void SetupSaver(HWND window) {
     SaverStateRecord& s = SaverState;

@@ -27,7 +27,7 @@ const int kNumberTextSize = 16;
 // The rows field as a Rows value: GetDlgItemInt gives 0 for text that is no unsigned
 // number, and a number of 2^31 or more does not fit the signed setting; both become 1.
 int RowsFieldNumber(HWND dialog) {
-    UINT number = GetDlgItemInt(dialog, IDC_ROWS, NULL, FALSE);
+    UINT number = GetDlgItemInt(dialog, IDC_ROWS, nullptr, FALSE);
     if (number == 0 || number > (UINT)kRowsSetting.highest) {
         return kRowsSetting.lowest;
     }
@@ -118,7 +118,7 @@ void SaveAndClose(HWND dialog) {
     WritePrivateProfileStringA(SettingsSection, kDriveKey, driveText, SettingsFileName);
 
     // Limited as an unsigned number, so that 2^31 and above end at the maximum too.
-    UINT delay = GetDlgItemInt(dialog, IDC_DELAY, NULL, FALSE);
+    UINT delay = GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE);
     if (delay > (UINT)kDelaySetting.highest) {
         delay = kDelaySetting.highest;
     }

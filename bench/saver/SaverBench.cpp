@@ -17,8 +17,8 @@
 
 namespace {
 
-const RECT Frame = {102, 0, 921, 768};
-const int FrameW = 819, FrameH = 768, Stride = 2460;
+const RECT kFrame = {102, 0, 921, 768};
+const int kFrameW = 819, kFrameH = 768, kStride = 2460;
 
 struct Baseline {
     int rows;
@@ -30,14 +30,14 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_TIMER: {
         // The same move as the saver's step: a copy on the window's DC, then the strip.
-        int rows = base.rows < FrameH ? base.rows : FrameH;
-        int keep = FrameH - rows;
+        int rows = base.rows < kFrameH ? base.rows : kFrameH;
+        int keep = kFrameH - rows;
         if (keep > 0) {
             HDC dc = GetDC(window);
-            BitBlt(dc, Frame.left, Frame.top, FrameW, keep, dc, Frame.left, Frame.top + rows, SRCCOPY);
+            BitBlt(dc, kFrame.left, kFrame.top, kFrameW, keep, dc, kFrame.left, kFrame.top + rows, SRCCOPY);
             ReleaseDC(window, dc);
         }
-        RECT strip = {Frame.left, Frame.bottom - rows, Frame.right, Frame.bottom};
+        RECT strip = {kFrame.left, kFrame.bottom - rows, kFrame.right, kFrame.bottom};
         InvalidateRect(window, &strip, FALSE);
         ++base.ticks;
         UpdateWindow(window);
@@ -47,16 +47,16 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         RECT part;
-        if (IntersectRect(&part, &Frame, &ps.rcPaint)) {
+        if (IntersectRect(&part, &kFrame, &ps.rcPaint)) {
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = FrameW;
-            info.bmiHeader.biHeight = FrameH;
+            info.bmiHeader.biWidth = kFrameW;
+            info.bmiHeader.biHeight = kFrameH;
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 24;
             int w = part.right - part.left, h = part.bottom - part.top;
-            StretchDIBits(dc, part.left, part.top, w, h, part.left - Frame.left,
-                          FrameH - (part.top - Frame.top) - h, w, h, base.bits.data(), &info,
+            StretchDIBits(dc, part.left, part.top, w, h, part.left - kFrame.left,
+                          kFrameH - (part.top - kFrame.top) - h, w, h, base.bits.data(), &info,
                           DIB_RGB_COLORS, SRCCOPY);
         }
         EndPaint(window, &ps);
@@ -70,7 +70,7 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 int RunBaseline(int rows, int seconds, const char* out) {
     base.rows = rows;
-    base.bits.assign((size_t)Stride * FrameH, 0x5A);
+    base.bits.assign((size_t)kStride * kFrameH, 0x5A);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = BaselineProc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -187,7 +187,7 @@ std::string BottomRowBytes() {
     HDC screen = GetDC(nullptr);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = FrameW;
+    info.bmiHeader.biWidth = kFrameW;
     info.bmiHeader.biHeight = 1;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
@@ -195,11 +195,11 @@ std::string BottomRowBytes() {
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, FrameW, 1, screen, Frame.left, Frame.bottom - 1, SRCCOPY);
+    BitBlt(memory, 0, 0, kFrameW, 1, screen, kFrame.left, kFrame.bottom - 1, SRCCOPY);
     GdiFlush();
     std::string row;
     const unsigned char* p = static_cast<const unsigned char*>(bits);
-    for (int x = 0; x < FrameW; ++x) row.append((const char*)p + 4 * x, 3);
+    for (int x = 0; x < kFrameW; ++x) row.append((const char*)p + 4 * x, 3);
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(section);
@@ -256,7 +256,7 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
         fprintf(stderr, "bench: the bottom row is not in the stream\n");
         return m;
     }
-    double steps = moved / ((double)Stride * (rows < FrameH ? rows : FrameH));
+    double steps = moved / ((double)kStride * (rows < kFrameH ? rows : kFrameH));
     m.ticksPerSecond = steps / ((t1 - t0) / 1000.0);
     m.cpuPerTick = steps > 0 ? (double)(cpu1 - cpu0) / steps : 0;
     return m;

@@ -19,10 +19,10 @@
 
 namespace {
 
-const int Width = 1536;
-const int Height = 1080;
-const size_t FileBytes = (size_t)96 << 20;
-const int Rounds = 7;
+const int kWidth = 1536;
+const int kHeight = 1080;
+const size_t kFileBytes = (size_t)96 << 20;
+const int kRounds = 7;
 
 double Now() {
     timespec t;
@@ -33,7 +33,7 @@ double Now() {
 // Steps that fit into the file from its start, at most `limit`.
 int StepsFor(int rows, int stride, int limit) {
     size_t perStep = (size_t)rows * stride;
-    size_t fit = (FileBytes - 1) / perStep;
+    size_t fit = (kFileBytes - 1) / perStep;
     return (int)(fit < (size_t)limit ? fit : limit);
 }
 
@@ -44,30 +44,30 @@ int main() {
         fprintf(stderr, "no test drive\n");
         return 1;
     }
-    std::string bytes(FileBytes, '\0');
+    std::string bytes(kFileBytes, '\0');
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 131 + (i >> 12));
     if (!TestWriteFile("T:\\big.bin", bytes)) {
         fprintf(stderr, "cannot write the stream file\n");
         return 1;
     }
-    int stride = RowStride(Width, 4);
-    BYTE* bits = AllocImage(Width, Height, 4);
-    std::vector<BYTE> strip((size_t)stride * Height);
+    int stride = RowStride(kWidth, 4);
+    BYTE* bits = AllocImage(kWidth, kHeight, 4);
+    std::vector<BYTE> strip((size_t)stride * kHeight);
     memcpy(strip.data(), bytes.data(), strip.size());
-    memset(bits, 0xFF, ImageSize(Width, Height, 4));
+    memset(bits, 0xFF, ImageSize(kWidth, kHeight, 4));
 
-    printf("frame %d x %d, stride %d, %d bytes\n", Width, Height, stride, ImageSize(Width, Height, 4));
+    printf("frame %d x %d, stride %d, %d bytes\n", kWidth, kHeight, stride, ImageSize(kWidth, kHeight, 4));
     const int rowsCases[] = {1, 16, 10000};
     for (int rowsSetting : rowsCases) {
         SaverState.Rows = rowsSetting;
-        int rows = ScrollStepRows(Height);
-        int keep = Height - rows;
+        int rows = ScrollStepRows(kHeight);
+        int keep = kHeight - rows;
         int steps = StepsFor(rows, stride, 2000);
         double bestStep = 1e9, bestMove = 1e9;
-        for (int round = 0; round < Rounds; round++) {
+        for (int round = 0; round < kRounds; round++) {
             DriveStream* stream = DriveStreamCreate('T');
             double start = Now();
-            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, Width, Height);
+            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight);
             double step = (Now() - start) / steps;
             if (!stream) {
                 fprintf(stderr, "the stream failed\n");

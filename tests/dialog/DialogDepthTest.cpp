@@ -10,7 +10,10 @@
 namespace {
 
 TEST(ConfigurationOnEightBits, WritesTheKeysThenWarnsThenCloses) {
-    ASSERT_EQ(8, GetDeviceCaps(GetDC(NULL), BITSPIXEL)) << "the display is not 8 bits deep";
+    HDC screen = GetDC(nullptr);
+    int depth = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(8, depth) << "the display is not 8 bits deep";
     DeleteSettingsFile();
     SaverRun run;
     ASSERT_TRUE(StartConfiguration("/c", &run));

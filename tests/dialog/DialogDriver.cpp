@@ -68,8 +68,8 @@ int SliderPosition(HWND dialog, int id) {
 HWND FocusedControl(HWND dialog) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &info)) {
-        return NULL;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) {
+        return nullptr;
     }
     return info.hwndFocus;
 }
@@ -100,7 +100,7 @@ bool SaveWindowPicture(HWND window, const char* path) {
     }
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    HDC screen = GetDC(NULL);
+    HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -108,8 +108,8 @@ bool SaveWindowPicture(HWND window, const char* path) {
     info.bmiHeader.biHeight = height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bool saved = false;
     if (bitmap && memory) {
         HGDIOBJ old = SelectObject(memory, bitmap);
@@ -136,6 +136,6 @@ bool SaveWindowPicture(HWND window, const char* path) {
     if (memory) {
         DeleteDC(memory);
     }
-    ReleaseDC(NULL, screen);
+    ReleaseDC(nullptr, screen);
     return saved;
 }

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(ReplaceFieldText(dialog_, IDC_DRIVE, drive));
         ClickControl(dialog_, IDOK);
         HWND box = WaitForProcessWindow(run_, kMessageCaption, 5000);
-        ASSERT_TRUE(box != NULL) << "no \"Invalid drive\" box";
+        ASSERT_TRUE(box != nullptr) << "no \"Invalid drive\" box";
         EXPECT_EQ(dialog_, GetWindow(box, GW_OWNER));
         EXPECT_EQ("Invalid drive", MessageBoxText(box));
         SendKey(VK_RETURN);
@@ -78,7 +78,7 @@ protected:
     }
 
     SaverRun run_ = {};
-    HWND dialog_ = NULL;
+    HWND dialog_ = nullptr;
 };
 
 TEST_F(ConfigurationRun, OpensWithDefaultsAndOkWritesThemInOrder) {
@@ -97,7 +97,7 @@ TEST_F(ConfigurationRun, OpensWithDefaultsAndOkWritesThemInOrder) {
 
     const char* picture = getenv("VELLOMAR_DIALOG_PICTURE");
     if (picture && *picture) {
-        RedrawWindow(dialog_, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Sleep(300);  // the dialog paints in its own process
         EXPECT_TRUE(SaveWindowPicture(dialog_, picture));
     }
@@ -202,7 +202,7 @@ TEST_F(ConfigurationRun, EmptyDriveValueNeedsADriveTypedBeforeOk) {
     ExpectInvalidDrive("");
 
     // T: is mapped to a folder holding one file; the lower-case letter is stored alone.
-    HANDLE file = CreateFileA("T:\\entry", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE file = CreateFileA("T:\\entry", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
     ASSERT_TRUE(ReplaceFieldText(dialog_, IDC_DRIVE, "t:"));

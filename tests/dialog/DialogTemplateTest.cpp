@@ -10,10 +10,10 @@
 
 namespace {
 
-const DWORD Child = WS_CHILD | WS_VISIBLE;
-const DWORD Label = Child | SS_LEFT | WS_GROUP;
-const DWORD Field = Child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-const WORD NoId = (WORD)IDC_STATIC;  // 0xffff in the template
+const DWORD kChild = WS_CHILD | WS_VISIBLE;
+const DWORD kLabel = kChild | SS_LEFT | WS_GROUP;
+const DWORD kField = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+const WORD kNoId = (WORD)IDC_STATIC;  // 0xffff in the template
 
 struct ControlRow {
     WORD id;
@@ -23,31 +23,31 @@ struct ControlRow {
     DWORD style;
 };
 
-const ControlRow Controls[] = {
-    {IDC_SPEED_GROUP, "Button", "Animation speed", 6, 6, 115, 62, Child | BS_GROUPBOX | WS_GROUP},
-    {NoId, "Static", "&Delay (milliseconds):", 14, 21, 64, 8, Label},
-    {IDC_DELAY, "Edit", "", 82, 19, 30, 13, Field},
-    {IDC_ROWS_LABEL, "Static", "&Rows to scroll:", 14, 38, 47, 8, Label},
-    {IDC_ROWS, "Edit", "", 82, 36, 30, 13, Field},
+const ControlRow kControls[] = {
+    {IDC_SPEED_GROUP, "Button", "Animation speed", 6, 6, 115, 62, kChild | BS_GROUPBOX | WS_GROUP},
+    {kNoId, "Static", "&Delay (milliseconds):", 14, 21, 64, 8, kLabel},
+    {IDC_DELAY, "Edit", "", 82, 19, 30, 13, kField},
+    {IDC_ROWS_LABEL, "Static", "&Rows to scroll:", 14, 38, 47, 8, kLabel},
+    {IDC_ROWS, "Edit", "", 82, 36, 30, 13, kField},
     {IDC_FULL_FRAME, "Button", "&scroll full frame", 53, 52, 62, 10,
-     Child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
-    {IDC_SIZE_GROUP, "Button", "Frame size (as % of screen)", 6, 74, 115, 79, Child | BS_GROUPBOX | WS_GROUP},
-    {NoId, "Static", "&Width:", 14, 96, 39, 8, Label},
-    {IDC_WIDTH, "msctls_trackbar32", "Slider1", 9, 106, 61, 21, Child | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM},
-    {NoId, "Static", "min", 13, 126, 19, 8, Label},
-    {NoId, "Static", "max", 55, 126, 19, 8, Label},
-    {NoId, "Static", "&Height:", 77, 87, 26, 8, Label},
-    {IDC_HEIGHT, "msctls_trackbar32", "Slider1", 78, 96, 21, 55, Child | WS_TABSTOP | TBS_VERT | TBS_RIGHT},
-    {NoId, "Static", "min", 100, 99, 15, 8, Label},
-    {NoId, "Static", "max", 100, 137, 14, 8, Label},
-    {IDOK, "Button", "OK", 135, 10, 41, 14, Child | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP},
-    {IDCANCEL, "Button", "Cancel", 135, 26, 41, 14, Child | BS_PUSHBUTTON | WS_TABSTOP},
-    {NoId, "Static", "Dri&ve:", 135, 61, 19, 8, Label},
-    {IDC_DRIVE, "Edit", "", 158, 59, 17, 13, Field},
+     kChild | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP},
+    {IDC_SIZE_GROUP, "Button", "Frame size (as % of screen)", 6, 74, 115, 79, kChild | BS_GROUPBOX | WS_GROUP},
+    {kNoId, "Static", "&Width:", 14, 96, 39, 8, kLabel},
+    {IDC_WIDTH, "msctls_trackbar32", "Slider1", 9, 106, 61, 21, kChild | WS_TABSTOP | TBS_HORZ | TBS_BOTTOM},
+    {kNoId, "Static", "min", 13, 126, 19, 8, kLabel},
+    {kNoId, "Static", "max", 55, 126, 19, 8, kLabel},
+    {kNoId, "Static", "&Height:", 77, 87, 26, 8, kLabel},
+    {IDC_HEIGHT, "msctls_trackbar32", "Slider1", 78, 96, 21, 55, kChild | WS_TABSTOP | TBS_VERT | TBS_RIGHT},
+    {kNoId, "Static", "min", 100, 99, 15, 8, kLabel},
+    {kNoId, "Static", "max", 100, 137, 14, 8, kLabel},
+    {IDOK, "Button", "OK", 135, 10, 41, 14, kChild | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP},
+    {IDCANCEL, "Button", "Cancel", 135, 26, 41, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    {kNoId, "Static", "Dri&ve:", 135, 61, 19, 8, kLabel},
+    {IDC_DRIVE, "Edit", "", 158, 59, 17, 13, kField},
     {IDC_ABOUT, "Edit", "", 6, 160, 172, 40,
-     Child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
+     kChild | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY},
 };
-const size_t ControlCount = sizeof Controls / sizeof Controls[0];
+const size_t kControlCount = sizeof kControls / sizeof kControls[0];
 
 // A DLGTEMPLATE (the form without DIALOGEX) read item by item. Layout:
 //   DWORD style, DWORD exstyle, WORD items, short x, y, cx, cy,
@@ -116,15 +116,15 @@ private:
 class DialogTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = LoadLibraryExA(SaverModulePath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_TRUE(module_ != NULL) << SaverModulePath();
+        module_ = LoadLibraryExA(SaverModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(module_ != nullptr) << SaverModulePath();
         HRSRC resource = FindResourceA(module_, MAKEINTRESOURCEA(2003), (LPCSTR)RT_DIALOG);
-        ASSERT_TRUE(resource != NULL);
+        ASSERT_TRUE(resource != nullptr);
         HGLOBAL loaded = LoadResource(module_, resource);
-        ASSERT_TRUE(loaded != NULL);
+        ASSERT_TRUE(loaded != nullptr);
         data_ = (const BYTE*)LockResource(loaded);
         size_ = SizeofResource(module_, resource);
-        ASSERT_TRUE(data_ != NULL);
+        ASSERT_TRUE(data_ != nullptr);
     }
     void TearDown() override {
         if (module_) {
@@ -132,8 +132,8 @@ protected:
         }
     }
 
-    HMODULE module_ = NULL;
-    const BYTE* data_ = NULL;
+    HMODULE module_ = nullptr;
+    const BYTE* data_ = nullptr;
     size_t size_ = 0;
 };
 
@@ -167,9 +167,9 @@ TEST_F(DialogTemplate, HeaderAndControlsAreAsDesigned) {
     EXPECT_EQ(8, points);
     EXPECT_EQ("MS Sans Serif", face);
 
-    ASSERT_EQ(ControlCount, (size_t)items);
-    for (size_t i = 0; i < ControlCount; ++i) {
-        const ControlRow& row = Controls[i];
+    ASSERT_EQ(kControlCount, (size_t)items);
+    for (size_t i = 0; i < kControlCount; ++i) {
+        const ControlRow& row = kControls[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1) + " \"" + row.text + "\"");
         reader.AlignToDword();
         WORD id, extra;
@@ -201,14 +201,14 @@ TEST_F(DialogTemplate, HeaderAndControlsAreAsDesigned) {
 // given, in template order, at the place its dialog units map to.
 TEST_F(DialogTemplate, DialogManagerLaysOutEveryControl) {
     InitCommonControls();
-    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(NULL), (LPCDLGTEMPLATEA)data_, NULL,
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)data_, nullptr,
                                              IdleDialogProc, 0);
-    ASSERT_TRUE(dialog != NULL) << GetLastError();
+    ASSERT_TRUE(dialog != nullptr) << GetLastError();
     HWND child = GetWindow(dialog, GW_CHILD);
-    for (size_t i = 0; i < ControlCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
-        const ControlRow& row = Controls[i];
+    for (size_t i = 0; i < kControlCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+        const ControlRow& row = kControls[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1) + " \"" + row.text + "\"");
-        ASSERT_TRUE(child != NULL);
+        ASSERT_TRUE(child != nullptr);
         EXPECT_EQ(row.id, (WORD)GetDlgCtrlID(child));
         char className[64] = "";
         GetClassNameA(child, className, sizeof className);
@@ -218,13 +218,13 @@ TEST_F(DialogTemplate, DialogManagerLaysOutEveryControl) {
         ASSERT_TRUE(MapDialogRect(dialog, &place));
         RECT actual;
         GetWindowRect(child, &actual);
-        MapWindowPoints(NULL, dialog, (POINT*)&actual, 2);
+        MapWindowPoints(nullptr, dialog, (POINT*)&actual, 2);
         EXPECT_EQ(place.left, actual.left);
         EXPECT_EQ(place.top, actual.top);
         EXPECT_EQ(place.right, actual.right - actual.left);
         EXPECT_EQ(place.bottom, actual.bottom - actual.top);
     }
-    EXPECT_TRUE(child == NULL) << "more controls than designed";
+    EXPECT_TRUE(child == nullptr) << "more controls than designed";
     RECT client;
     GetClientRect(dialog, &client);
     RECT units = {0, 0, 183, 201};

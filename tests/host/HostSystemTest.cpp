@@ -29,14 +29,14 @@ HWND MakeDriverWindow(int x, int y, int width, int height) {
     if (!atom) {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(NULL);
+        windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
         windowClass.lpszClassName = "HostTestParent";
         atom = RegisterClassA(&windowClass);
     }
     HWND window = CreateWindowExA(0, "HostTestParent", "Host test",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, NULL,
-                                  NULL, GetModuleHandleA(NULL), NULL);
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window) {
         SetForegroundWindow(window);
         Pump(0);
@@ -76,7 +76,7 @@ TEST(HostSystem, ExitCodesOfModesThatMakeNoWindow) {
 // window without arguments; Escape is Cancel, which ends it with 0.
 TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
     HWND foreground = MakeDriverWindow(100, 100, 300, 200);
-    ASSERT_TRUE(foreground != NULL);
+    ASSERT_TRUE(foreground != nullptr);
     struct Case {
         int line;
         const char* arguments;
@@ -85,7 +85,7 @@ TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
     const Case cases[] = {
         {__LINE__, "/c", foreground},
         {__LINE__, "-C:5678", foreground},
-        {__LINE__, "", NULL},
+        {__LINE__, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": \"" << c.arguments
@@ -94,7 +94,7 @@ TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
         SaverRun run;
         ASSERT_TRUE(LaunchSaver(c.arguments, &run));
         HWND dialog = WaitForProcessWindow(run, "Vellomar setup", 20000);
-        ASSERT_TRUE(dialog != NULL) << "no dialog; the saver ended with " << ExitCode(run);
+        ASSERT_TRUE(dialog != nullptr) << "no dialog; the saver ended with " << ExitCode(run);
         EXPECT_EQ(c.owner, GetWindow(dialog, GW_OWNER));
         PumpUntil(5000, [&] { return GetForegroundWindow() == dialog; });
         SendKey(VK_ESCAPE);
@@ -109,7 +109,7 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     // A captioned window away from the origin: its client area starts neither at (0, 0)
     // nor at the window's own corner.
     HWND parent = MakeDriverWindow(180, 140, 360, 280);
-    ASSERT_TRUE(parent != NULL);
+    ASSERT_TRUE(parent != nullptr);
     SaverRun run;
     ASSERT_TRUE(StartSaver("/p " + std::to_string((UINT_PTR)parent), &run, parent))
         << "no preview window";
@@ -121,7 +121,7 @@ TEST(HostSystem, PreviewFillsItsParentAndIgnoresInput) {
     EXPECT_EQ((LONG)(WS_CHILD | WS_VISIBLE), style & (WS_CHILD | WS_VISIBLE | WS_POPUP));
     RECT client, placed;
     GetClientRect(parent, &client);
-    MapWindowPoints(parent, NULL, (POINT*)&client, 2);
+    MapWindowPoints(parent, nullptr, (POINT*)&client, 2);
     GetWindowRect(preview, &placed);
     EXPECT_EQ(client.left, placed.left);
     EXPECT_EQ(client.top, placed.top);

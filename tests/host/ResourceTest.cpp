@@ -12,7 +12,7 @@
 namespace {
 
 struct Module {
-    HMODULE handle = LoadLibraryExA(SaverModulePath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE handle = LoadLibraryExA(SaverModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ~Module() {
         if (handle) FreeLibrary(handle);
     }
@@ -20,12 +20,12 @@ struct Module {
 
 TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
     Module module;
-    ASSERT_TRUE(module.handle != NULL);
+    ASSERT_TRUE(module.handle != nullptr);
     HRSRC group = FindResourceA(module.handle, MAKEINTRESOURCEA(100), (LPCSTR)RT_GROUP_ICON);
-    ASSERT_TRUE(group != NULL);
+    ASSERT_TRUE(group != nullptr);
     // The group directory: reserved, type 1, count, then 14-byte entries.
     const BYTE* directory = (const BYTE*)LockResource(LoadResource(module.handle, group));
-    ASSERT_TRUE(directory != NULL);
+    ASSERT_TRUE(directory != nullptr);
     ASSERT_GE(SizeofResource(module.handle, group), 6u + 14u);
     EXPECT_EQ(1, directory[2] | directory[3] << 8);
     EXPECT_EQ(1, directory[4] | directory[5] << 8);
@@ -38,12 +38,12 @@ TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
 
     // The image itself, drawn: every row one colour, the rows not all alike.
     HRSRC imageResource = FindResourceA(module.handle, MAKEINTRESOURCEA(imageId), (LPCSTR)RT_ICON);
-    ASSERT_TRUE(imageResource != NULL);
+    ASSERT_TRUE(imageResource != nullptr);
     HICON icon = CreateIconFromResourceEx(
         (PBYTE)LockResource(LoadResource(module.handle, imageResource)),
         SizeofResource(module.handle, imageResource), TRUE, 0x00030000, 32, 32, 0);
-    ASSERT_TRUE(icon != NULL);
-    HDC screen = GetDC(NULL);
+    ASSERT_TRUE(icon != nullptr);
+    HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -51,11 +51,11 @@ TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
     info.bmiHeader.biHeight = -32;  // top-down, so row 0 is the top
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    ASSERT_TRUE(bitmap != NULL);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(bitmap != nullptr);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawIconEx(memory, 0, 0, icon, 32, 32, 0, NULL, DI_NORMAL);
+    DrawIconEx(memory, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
     GdiFlush();
     const DWORD* pixels = (const DWORD*)bits;
     int distinctRows = 0;
@@ -71,7 +71,7 @@ TEST(Resources, IconGroup100IsOne32x32ImageOf16Colours) {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(NULL, screen);
+    ReleaseDC(nullptr, screen);
     DestroyIcon(icon);
 }
 
@@ -83,7 +83,7 @@ TEST(Resources, VersionBlockNamesTheProduct) {
     std::vector<BYTE> block(size);
     ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
 
-    VS_FIXEDFILEINFO* fixed = NULL;
+    VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void**)&fixed, &length));
     EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);
@@ -103,7 +103,7 @@ TEST(Resources, VersionBlockNamesTheProduct) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.name);
         std::string key = std::string("\\StringFileInfo\\040904E4\\") + c.name;
-        char* value = NULL;
+        char* value = nullptr;
         ASSERT_TRUE(VerQueryValueA(block.data(), key.c_str(), (void**)&value, &length));
         EXPECT_STREQ(c.value, value);
     }
@@ -115,12 +115,12 @@ namespace {
 
 TEST(Resources, ManifestAsksForWhatThePcsOfUsersNeed) {
     Module module;
-    ASSERT_TRUE(module.handle != NULL);
+    ASSERT_TRUE(module.handle != nullptr);
     // The manifest the loader reads for a program: type 24, id 1.
     HRSRC found = FindResourceA(module.handle, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-    ASSERT_TRUE(found != NULL);
+    ASSERT_TRUE(found != nullptr);
     const char* text = (const char*)LockResource(LoadResource(module.handle, found));
-    ASSERT_TRUE(text != NULL);
+    ASSERT_TRUE(text != nullptr);
     std::string manifest(text, SizeofResource(module.handle, found));
     // What the loader reads: the comments explain, they ask for nothing.
     for (size_t start; (start = manifest.find("<!--")) != std::string::npos;) {
@@ -162,12 +162,12 @@ namespace {
 
 TEST(Module, ExportsItsProceduresUndecorated) {
     // Mapped as an image but not started: its imports are left unresolved.
-    HMODULE image = LoadLibraryExA(SaverModulePath().c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
-    ASSERT_TRUE(image != NULL);
+    HMODULE image = LoadLibraryExA(SaverModulePath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_TRUE(image != nullptr);
     for (const char* name : {"ScreenSaverProc", "ScreenSaverConfigureDialog"}) {
-        EXPECT_TRUE(GetProcAddress(image, name) != NULL) << name;
+        EXPECT_TRUE(GetProcAddress(image, name) != nullptr) << name;
     }
-    EXPECT_TRUE(GetProcAddress(image, "ScreenSaverProc@16") == NULL) << "a stdcall-decorated name";
+    EXPECT_TRUE(GetProcAddress(image, "ScreenSaverProc@16") == nullptr) << "a stdcall-decorated name";
     FreeLibrary(image);
 }
 

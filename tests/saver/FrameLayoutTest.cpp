@@ -17,18 +17,18 @@ static std::ostream& operator<<(std::ostream& out, const RECT& r) {
 
 namespace {
 
-const RECT Empty = {0, 0, 0, 0};
+const RECT kEmpty = {0, 0, 0, 0};
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 struct LayoutCase {
     int line;
     int cw, ch, width, height;
-    RECT frame, left, right, top, bottom;  // Empty: any empty rectangle
+    RECT frame, left, right, top, bottom;  // kEmpty: any empty rectangle
 };
 
 void ExpectBand(const char* name, const RECT& expected, const RECT& got, int line) {
-    if (expected == Empty)
+    if (expected == kEmpty)
         EXPECT_TRUE(IsEmpty(got)) << name << " band, row at line " << line << ": " << got;
     else
         EXPECT_EQ(expected, got) << name << " band, row at line " << line;
@@ -37,18 +37,18 @@ void ExpectBand(const char* name, const RECT& expected, const RECT& got, int lin
 TEST(FrameLayout, CentresTheFrameAndSurroundsItWithBands) {
     const LayoutCase cases[] = {
         {__LINE__, 1024, 768, 80, 100, {102, 0, 921, 768},
-         {0, 0, 102, 768}, {921, 0, 1024, 768}, Empty, Empty},
+         {0, 0, 102, 768}, {921, 0, 1024, 768}, kEmpty, kEmpty},
         {__LINE__, 800, 600, 50, 50, {200, 150, 600, 450},
          {0, 0, 200, 600}, {600, 0, 800, 600}, {0, 0, 800, 150}, {0, 450, 800, 600}},
         {__LINE__, 152, 112, 80, 100, {15, 0, 136, 112},
-         {0, 0, 15, 112}, {136, 0, 152, 112}, Empty, Empty},
+         {0, 0, 15, 112}, {136, 0, 152, 112}, kEmpty, kEmpty},
         // No client width: the frame is raised to 1 pixel and (0 - 1) / 2 truncates to 0.
         {__LINE__, 0, 100, 80, 50, {0, 25, 1, 75},
-         Empty, Empty, {0, 0, 0, 25}, {0, 75, 0, 100}},
+         kEmpty, kEmpty, {0, 0, 0, 25}, {0, 75, 0, 100}},
         // 50 * 1 / 100 is 0, raised to 1; the odd leftover goes to the right.
         {__LINE__, 50, 40, 1, 100, {24, 0, 25, 40},
-         {0, 0, 24, 40}, {25, 0, 50, 40}, Empty, Empty},
-        {__LINE__, 1024, 768, 100, 100, {0, 0, 1024, 768}, Empty, Empty, Empty, Empty},
+         {0, 0, 24, 40}, {25, 0, 50, 40}, kEmpty, kEmpty},
+        {__LINE__, 1024, 768, 100, 100, {0, 0, 1024, 768}, kEmpty, kEmpty, kEmpty, kEmpty},
         // Odd leftover in both directions: the extra pixel lies right of and below.
         {__LINE__, 101, 11, 50, 50, {25, 3, 75, 8},
          {0, 0, 25, 11}, {75, 0, 101, 11}, {0, 0, 101, 3}, {0, 8, 101, 11}},

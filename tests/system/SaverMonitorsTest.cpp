@@ -18,7 +18,7 @@
 
 namespace {
 
-const char CapturePath[] = "c:\\temp\\vellomar.bmp";
+const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
 
 std::string Text(const RECT& r) {
     char text[80];
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(MakeFixture(&fixture));
         CreateDirectoryA("c:\\temp", nullptr);
-        DeleteFileA(CapturePath);
+        DeleteFileA(kCapturePath);
         all = VirtualScreen();
         int monitors = 0;
         EnumDisplayMonitors(nullptr, nullptr, CountMonitor, (LPARAM)&monitors);
@@ -88,7 +88,7 @@ protected:
         const size_t stride = (size_t)((w * 3 + 3) & ~3);
         std::string file;
         ASSERT_TRUE(PumpUntil(10000, [&] {
-            return TestReadFile(CapturePath, &file) && file.size() == 54 + stride * h;
+            return TestReadFile(kCapturePath, &file) && file.size() == 54 + stride * h;
         })) << "no capture of the " << w << " x " << h << " frame";
         int wrong = 0;
         for (int y = 0; y < h && wrong == 0; ++y)

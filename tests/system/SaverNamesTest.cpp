@@ -13,7 +13,7 @@
 
 namespace {
 
-const char CapturePath[] = "c:\\temp\\vellomar.bmp";
+const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
 
 // The test program keeps code page 1252 (it has no manifest): names go through the
 // wide calls, written here in UTF-8.
@@ -104,7 +104,7 @@ TEST(SaverNames, EveryNameIsShownAndFilesOf4GiBAreNot) {
     settings.height = "10";
     ASSERT_TRUE(WriteSettings(settings));
     CreateDirectoryA("c:\\temp", nullptr);
-    DeleteFileA(CapturePath);
+    DeleteFileA(kCapturePath);
     SaverRun run;
     ASSERT_TRUE(StartSaver("/s", &run));
     Pump(500);
@@ -114,7 +114,7 @@ TEST(SaverNames, EveryNameIsShownAndFilesOf4GiBAreNot) {
     const size_t image = 308 * 76;
     std::string file;
     ASSERT_TRUE(PumpUntil(10000, [&] {
-        return TestReadFile(CapturePath, &file) && file.size() == 54 + image;
+        return TestReadFile(kCapturePath, &file) && file.size() == 54 + image;
     })) << "no capture of " << 54 + image << " bytes, have " << file.size();
     SendKey('X');
     EXPECT_TRUE(WaitForExit(&run, 10000));

@@ -1,5 +1,5 @@
 // The full-screen saver and the preview on a 1024 x 768 true-colour screen, driven by real
-// input. Frame for the default 80 % x 100 %: {102, 0, 921, 768}.
+// input. kFrame for the default 80 % x 100 %: {102, 0, 921, 768}.
 #include "tests/system/SystemRig.h"
 
 #include "platform/testing/TestDrive.h"
@@ -8,11 +8,11 @@
 
 namespace {
 
-const RECT Frame = {102, 0, 921, 768};
-const RECT LeftBand = {0, 0, 102, 768};
-const RECT RightBand = {921, 0, 1024, 768};
-const RECT WholeScreen = {0, 0, 1024, 768};
-const char CapturePath[] = "c:\\temp\\vellomar.bmp";
+const RECT kFrame = {102, 0, 921, 768};
+const RECT kLeftBand = {0, 0, 102, 768};
+const RECT kRightBand = {921, 0, 1024, 768};
+const RECT kWholeScreen = {0, 0, 1024, 768};
+const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
 
 class SaverScreen : public ::testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(MakeFixture(&fixture));
         before = DriveFingerprint(fixture);
         CreateDirectoryA("c:\\temp", nullptr);
-        DeleteFileA(CapturePath);
+        DeleteFileA(kCapturePath);
     }
     void TearDown() override {
         EndSaver(&run);
@@ -30,16 +30,16 @@ protected:
     }
     // The desktop the saver should freeze: the pattern over the whole screen.
     HWND ShowDesktop() {
-        HWND w = ShowPatternWindow(WholeScreen, 0, WS_POPUP);
+        HWND w = ShowPatternWindow(kWholeScreen, 0, WS_POPUP);
         windows.push_back(w);
-        EXPECT_TRUE(PumpUntil(10000, [] { return CheckPattern(CaptureScreen(), WholeScreen, 0).empty(); }))
+        EXPECT_TRUE(PumpUntil(10000, [] { return CheckPattern(CaptureScreen(), kWholeScreen, 0).empty(); }))
             << "the test's own picture did not reach the screen";
         return w;
     }
     void StartStepping(const TestSettings& settings) {
         ASSERT_TRUE(WriteSettings(settings));
         ASSERT_TRUE(StartSaver("/s", &run)) << "no saver window";
-        ASSERT_TRUE(WaitForChange(Frame, 10000)) << "the frame does not move";
+        ASSERT_TRUE(WaitForChange(kFrame, 10000)) << "the frame does not move";
     }
     // Waits until the rectangle shows something other than it does now.
     bool WaitForChange(const RECT& r, DWORD milliseconds) {
@@ -50,7 +50,7 @@ protected:
         return !PumpUntil(milliseconds, [&] { return CaptureScreen().pixels != still.pixels; });
     }
     bool FrameStaysStill(const ScreenShot& still, DWORD milliseconds) {
-        return !PumpUntil(milliseconds, [&] { return !SameInside(still, CaptureScreen(), Frame); });
+        return !PumpUntil(milliseconds, [&] { return !SameInside(still, CaptureScreen(), kFrame); });
     }
 
     Fixture fixture;
@@ -72,9 +72,9 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     SendKey('P');
     ScreenShot held;
     ASSERT_TRUE(WaitForStill(500, 10000, &held)) << "P does not hold the picture";
-    EXPECT_EQ("", CheckFrameAgainstStream(held, Frame, 1, fixture.stream));
-    EXPECT_EQ("", CheckPattern(held, LeftBand, 0)) << "left band";
-    EXPECT_EQ("", CheckPattern(held, RightBand, 0)) << "right band";
+    EXPECT_EQ("", CheckFrameAgainstStream(held, kFrame, 1, fixture.stream));
+    EXPECT_EQ("", CheckPattern(held, kLeftBand, 0)) << "left band";
+    EXPECT_EQ("", CheckPattern(held, kRightBand, 0)) << "right band";
     EXPECT_TRUE(StaysStill(held, 1500)) << "the hold ended early";
 
     // C during the hold: the file holds exactly the frame on the screen.
@@ -83,7 +83,7 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     const size_t fileSize = 54 + (size_t)stride * 768;
     std::string file;
     ASSERT_TRUE(PumpUntil(10000, [&] {
-        return TestReadFile(CapturePath, &file) && file.size() == fileSize;
+        return TestReadFile(kCapturePath, &file) && file.size() == fileSize;
     })) << "no capture file of " << fileSize << " bytes, have " << file.size();
     auto u32 = [&](size_t at) {
         return (uint32_t)(unsigned char)file[at] | (uint32_t)(unsigned char)file[at + 1] << 8 |
@@ -100,7 +100,7 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
             size_t at = 54 + (size_t)m * stride + 3 * x;
             uint32_t pixel = (uint32_t)(unsigned char)file[at + 2] << 16 |
                              (uint32_t)(unsigned char)file[at + 1] << 8 | (unsigned char)file[at];
-            if (pixel != held.At(Frame.left + x, 767 - m)) {
+            if (pixel != held.At(kFrame.left + x, 767 - m)) {
                 ADD_FAILURE() << "capture row " << m << " pixel " << x << " differs from the screen";
                 ++wrong;
                 break;
@@ -112,9 +112,9 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     SendKey('P');
     EXPECT_TRUE(StaysStill(held, 1000)) << "a second P let the picture move";
     SendKey('R');
-    EXPECT_TRUE(WaitForChange(Frame, 3000)) << "R does not resume";
-    EXPECT_TRUE(SameInside(held, CaptureScreen(), LeftBand) &&
-                SameInside(held, CaptureScreen(), RightBand))
+    EXPECT_TRUE(WaitForChange(kFrame, 3000)) << "R does not resume";
+    EXPECT_TRUE(SameInside(held, CaptureScreen(), kLeftBand) &&
+                SameInside(held, CaptureScreen(), kRightBand))
         << "the bands changed while stepping";
 
     SendKey('X');
@@ -141,7 +141,7 @@ TEST_F(SaverScreen, InputThatIsNoCommandWhileSteppingCloses) {
         c.give();
         EXPECT_TRUE(WaitForExit(&run, 10000)) << "the saver is still running";
         EndSaver(&run);
-        EXPECT_FALSE(TestPathExists(CapturePath)) << "a capture was written while stepping";
+        EXPECT_FALSE(TestPathExists(kCapturePath)) << "a capture was written while stepping";
     }
 }
 
@@ -171,18 +171,18 @@ TEST_F(SaverScreen, LosingActivationHoldsFiveSecondsWithAShortDelay) {
     ScreenShot held;
     ASSERT_TRUE(WaitForStill(300, 3000, &held)) << "deactivation does not hold";
     EXPECT_TRUE(StaysStill(held, 4500 - (GetTickCount() - start))) << "moved within 4.5 s";
-    ASSERT_TRUE(WaitForChange(Frame, 5000)) << "stepping does not resume after the hold";
+    ASSERT_TRUE(WaitForChange(kFrame, 5000)) << "stepping does not resume after the hold";
     EXPECT_GE(GetTickCount() - start, 4500u) << "the hold was shorter than 5 s";
     EXPECT_EQ(other, GetForegroundWindow()) << "stepping resumed because the saver was reactivated";
 
     // Back to the saver, away again, and back within the hold: stepping resumes at once.
     ASSERT_TRUE(MakeForeground(run.window));
-    ASSERT_TRUE(WaitForChange(Frame, 2000)) << "the active saver does not step";
+    ASSERT_TRUE(WaitForChange(kFrame, 2000)) << "the active saver does not step";
     ASSERT_TRUE(MakeForeground(other));
     ASSERT_TRUE(WaitForStill(300, 3000, &held)) << "a second deactivation does not hold";
     start = GetTickCount();
     ASSERT_TRUE(MakeForeground(run.window));
-    EXPECT_TRUE(WaitForChange(Frame, 1500)) << "reactivation does not resume";
+    EXPECT_TRUE(WaitForChange(kFrame, 1500)) << "reactivation does not resume";
     EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
@@ -196,7 +196,7 @@ TEST_F(SaverScreen, TheExpiryOfAHoldStepsAtOnce) {
     ASSERT_TRUE(WaitForStill(300, 3000, &before));
     DWORD start = GetTickCount();
     ShowOtherWindow(&windows, run.window);
-    ASSERT_TRUE(WaitForChange(Frame, 9000)) << "no step after the hold";
+    ASSERT_TRUE(WaitForChange(kFrame, 9000)) << "no step after the hold";
     DWORD first = GetTickCount() - start;
     EXPECT_GE(first, 4500u) << "stepped during the hold";
     EXPECT_LT(first, 6500u) << "the hold's expiry did not step at once";
@@ -216,7 +216,7 @@ TEST_F(SaverScreen, PAgainRestartsTheThirtySecondHold) {
     // The first hold would end 30 s after the first P, the restarted one 30 s after the
     // second; its expiry steps at once.
     EXPECT_TRUE(FrameStaysStill(held, 28000)) << "P during a hold did not restart it";
-    ASSERT_TRUE(WaitForChange(Frame, 8000)) << "the restarted hold did not end";
+    ASSERT_TRUE(WaitForChange(kFrame, 8000)) << "the restarted hold did not end";
     DWORD ended = GetTickCount() - second;
     EXPECT_GE(ended, 29000u);
     EXPECT_LT(ended, 34000u);
@@ -290,7 +290,7 @@ TEST_F(SaverScreen, PreviewFillsItsParentStepsAndIgnoresInput) {
     const size_t fileSize = 54 + (size_t)768 * 240;
     std::string file;
     ASSERT_TRUE(PumpUntil(10000, [&] {
-        return TestReadFile(CapturePath, &file) && file.size() == fileSize;
+        return TestReadFile(kCapturePath, &file) && file.size() == fileSize;
     })) << "no capture of a 256 x 240 frame, have " << file.size() << " bytes";
     const RECT frame = {0, 0, 256, 240};
     ScreenShot bits = ShotFromCapture(file, 256, 240);

@@ -145,19 +145,23 @@ std::string DriveFingerprint(const Fixture& f) {
     return print;
 }
 
-static uint32_t StreamPixel(const std::string& stream, uint64_t offset) {
+namespace {
+
+uint32_t StreamPixel(const std::string& stream, uint64_t offset) {
     size_t period = stream.size();
     auto at = [&](uint64_t i) { return (uint32_t)(unsigned char)stream[i % period]; };
     // Frame bits are B, G, R per pixel.
     return (at(offset + 2) << 16) | (at(offset + 1) << 8) | at(offset);
 }
 
-static bool RowMatches(const ScreenShot& shot, const RECT& frame, int y, uint64_t offset,
+bool RowMatches(const ScreenShot& shot, const RECT& frame, int y, uint64_t offset,
                        const std::string& stream) {
     for (int x = frame.left; x < frame.right; ++x)
         if (shot.At(x, y) != StreamPixel(stream, offset + 3ull * (x - frame.left))) return false;
     return true;
 }
+
+}  // namespace
 
 std::string CheckFrameAgainstStream(const ScreenShot& shot, const RECT& frame, int rows,
                                     const std::string& stream) {
@@ -225,8 +229,10 @@ std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant) {
     return "";
 }
 
+namespace {
+
 // The pattern window paints PatternAt of its own screen position.
-static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -253,6 +259,8 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_ERASEBKGND) return 1;
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace
 
 HWND ShowPatternWindow(const RECT& r, int variant, DWORD style, HWND parent, DWORD exStyle) {
     static bool registered = false;
