@@ -176,12 +176,18 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     }
     off_t position = base + offset;
     if (position < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_NEGATIVE_SEEK);
         return HFILE_ERROR;
     }
     record->position = position;
-    // The platform answers with the low 32 bits of the position, taken as signed.
-    return (LONG)(uint32_t)(uint64_t)position;
+    // The platform answers with the low 32 bits of the position, taken as signed. A
+    // position whose low part is all ones answers HFILE_ERROR, so that answer clears the
+    // last error to tell itself from a failure; any other success leaves it alone.
+    LONG answer = (LONG)(uint32_t)(uint64_t)position;
+    if (answer == HFILE_ERROR) {
+        SetLastError(0);
+    }
+    return answer;
 }
 
 LONG _hread(HFILE file, LPVOID buffer, LONG count) {
