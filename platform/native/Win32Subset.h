@@ -71,7 +71,6 @@ typedef NativeModule* HMODULE;
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_INVALID_DATA 13
 #define ERROR_NO_MORE_FILES 18
 #define ERROR_READ_FAULT 30
 #define ERROR_SHARING_VIOLATION 32
@@ -84,7 +83,6 @@ typedef NativeModule* HMODULE;
 #define OF_WRITE 0x0001
 #define OF_READWRITE 0x0002
 #define OF_SHARE_DENY_NONE 0x0040
-#define OFS_MAXPATHNAME 128
 
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
@@ -128,15 +126,6 @@ typedef struct _WIN32_FIND_DATAA {
     CHAR cAlternateFileName[14];
 } WIN32_FIND_DATAA;
 
-typedef struct _OFSTRUCT {
-    BYTE cBytes;
-    BYTE fFixedDisk;
-    WORD nErrCode;
-    WORD Reserved1;
-    WORD Reserved2;
-    CHAR szPathName[OFS_MAXPATHNAME];
-} OFSTRUCT;
-
 typedef struct tagRGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
@@ -171,7 +160,6 @@ typedef struct tagBITMAPFILEHEADER {
 #pragma pack(pop)
 
 static_assert(sizeof(WIN32_FIND_DATAA) == 320, "WIN32_FIND_DATAA layout");
-static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT layout");
 static_assert(sizeof(RECT) == 16, "RECT layout");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER layout");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER layout");
@@ -188,7 +176,6 @@ BOOL FindClose(HANDLE find);
 
 // Files, in the 16-bit-compatible HFILE family.
 HFILE _lopen(LPCSTR path, int mode);
-HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 LONG _llseek(HFILE file, LONG offset, int origin);
 LONG _hread(HFILE file, LPVOID buffer, LONG count);
 HFILE _lclose(HFILE file);
