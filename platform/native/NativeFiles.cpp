@@ -8,7 +8,8 @@
 // open's fstat answers the first FILE_END. A cached tree is read at the rate of its
 // system calls, and a file of the stream costs open, fstat, its reads and close.
 //
-// _lopen, the one open there is, is bounded only by the host's path length.
+// _lopen, the one open there is, is bounded only by the host's path length. It opens for
+// reading whatever the mode asks: nothing here writes through an HFILE.
 #include "platform/native/NativeFaults.h"
 #include "platform/native/NativeTestHooks.h"
 
@@ -87,8 +88,7 @@ HFILE _lopen(LPCSTR path, int mode) {
                                                  : ERROR_PATH_NOT_FOUND);
         return HFILE_ERROR;
     }
-    int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-    int fd = open(host, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(host, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return HFILE_ERROR;

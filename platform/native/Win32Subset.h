@@ -80,8 +80,6 @@ typedef NativeModule* HMODULE;
 #define ERROR_FILENAME_EXCED_RANGE 206
 
 #define OF_READ 0x0000
-#define OF_WRITE 0x0001
-#define OF_READWRITE 0x0002
 #define OF_SHARE_DENY_NONE 0x0040
 
 #define FILE_BEGIN 0
@@ -174,7 +172,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* findData);
 BOOL FindClose(HANDLE find);
 
-// Files, in the 16-bit-compatible HFILE family.
+// Files, in the 16-bit-compatible HFILE family, opened for reading (OF_READ) only.
 HFILE _lopen(LPCSTR path, int mode);
 LONG _llseek(HFILE file, LONG offset, int origin);
 LONG _hread(HFILE file, LPVOID buffer, LONG count);
