@@ -167,7 +167,7 @@ DWORD GetLastError(void);
 void SetLastError(DWORD error);
 
 // Directory listing. Paths are backslash paths beginning "X:" for a drive letter that the
-// native layer maps to a host folder; the pattern "\*.*" lists every entry.
+// native layer maps to a host folder; the one pattern is "folder\*.*", every entry.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* findData);
 BOOL FindClose(HANDLE find);
