@@ -8,9 +8,8 @@
 // open's fstat answers the first FILE_END. A cached tree is read at the rate of its
 // system calls, and a file of the stream costs open, fstat, its reads and close.
 //
-// OpenFile keeps the platform's limit: its OFSTRUCT holds 128 bytes of path, so paths of
-// 128 to 259 characters fail with ERROR_INVALID_DATA and longer ones with
-// ERROR_FILENAME_EXCED_RANGE, as measured under Wine. _lopen is bounded only by the host.
+// _lopen, the one open there is, is bounded only by the host's path length. It opens for
+// reading whatever the mode asks: nothing here writes through an HFILE.
 #include "platform/native/NativeFaults.h"
 #include "platform/native/NativeTestHooks.h"
 
@@ -71,28 +70,33 @@ DWORD ErrorFromErrno(int error) {
     }
 }
 
-// The open itself; HFILE_ERROR with the error in `*error`.
-HFILE Open(const char* path, int mode, DWORD* error) {
+}  // namespace
+
+HFILE _lopen(LPCSTR path, int mode) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
     NativeOpenFault fault = NativeOpenFaultFor(path);
     if (fault.armed) {
-        *error = fault.error;
+        SetLastError(fault.error);
         return HFILE_ERROR;
     }
     char host[PATH_MAX];
     if (!NativeHostPath(path, host, sizeof host)) {
-        *error = strlen(path) >= sizeof host ? ERROR_FILENAME_EXCED_RANGE : ERROR_PATH_NOT_FOUND;
+        SetLastError(strlen(path) >= sizeof host ? ERROR_FILENAME_EXCED_RANGE
+                                                 : ERROR_PATH_NOT_FOUND);
         return HFILE_ERROR;
     }
-    int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-    int fd = open(host, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(host, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        *error = ErrorFromErrno(errno);
+        SetLastError(ErrorFromErrno(errno));
         return HFILE_ERROR;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        *error = ERROR_ACCESS_DENIED;
+        SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
     std::vector<OpenRecord>& files = OpenFiles();
@@ -107,46 +111,6 @@ HFILE Open(const char* path, int mode, DWORD* error) {
     record.path = path;
     NativeCountFile(1);
     return fd;
-}
-
-}  // namespace
-
-HFILE _lopen(LPCSTR path, int mode) {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return HFILE_ERROR;
-    }
-    DWORD error = 0;
-    HFILE file = Open(path, mode, &error);
-    if (file == HFILE_ERROR) {
-        SetLastError(error);
-    }
-    return file;
-}
-
-HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style) {
-    if (!path || !info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return HFILE_ERROR;
-    }
-    memset(info, 0, sizeof *info);
-    info->cBytes = sizeof *info;
-    size_t length = strlen(path);
-    DWORD error = 0;
-    HFILE file = HFILE_ERROR;
-    if (length >= MAX_PATH) {
-        error = ERROR_FILENAME_EXCED_RANGE;
-    } else if (length >= OFS_MAXPATHNAME) {
-        error = ERROR_INVALID_DATA;
-    } else {
-        memcpy(info->szPathName, path, length + 1);
-        file = Open(path, (int)style, &error);
-    }
-    if (file == HFILE_ERROR) {
-        info->nErrCode = (WORD)error;
-        SetLastError(error);
-    }
-    return file;
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
@@ -176,12 +140,18 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     }
     off_t position = base + offset;
     if (position < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_NEGATIVE_SEEK);
         return HFILE_ERROR;
     }
     record->position = position;
-    // The platform answers with the low 32 bits of the position, taken as signed.
-    return (LONG)(uint32_t)(uint64_t)position;
+    // The platform answers with the low 32 bits of the position, taken as signed. A
+    // position whose low part is all ones answers HFILE_ERROR, so that answer clears the
+    // last error to tell itself from a failure; any other success leaves it alone.
+    LONG answer = (LONG)(uint32_t)(uint64_t)position;
+    if (answer == HFILE_ERROR) {
+        SetLastError(0);
+    }
+    return answer;
 }
 
 LONG _hread(HFILE file, LPVOID buffer, LONG count) {

@@ -1,7 +1,9 @@
 // Directory listing over readdir. Entries come in the host's order, with "." and ".."
 // first in a subdirectory and absent at a drive root, as the platform lists them. Only
 // the attributes and the name of an entry are filled in; sizes and times stay zero, so
-// that a listing costs no stat call for plain files and directories.
+// that a listing costs no stat call for plain files and directories. The one pattern
+// listed is "folder\*.*", every entry of a folder; any other is refused with
+// ERROR_INVALID_PARAMETER.
 //
 // Attributes: a directory gives FILE_ATTRIBUTE_DIRECTORY; a symbolic link to a directory
 // gives FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, as Wine shows it; every
@@ -14,7 +16,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,12 +25,13 @@
 
 namespace {
 
+const char kAllEntries[] = "\\*.*";
+
 struct NativeFind {
     DIR* dir;
     std::string directory;  // the Windows path listed
-    std::string mask;  // empty: every entry
-    int dotsLeft;      // "." and ".." still to list (2 in a subdirectory, 0 at a root)
-    int returned;      // entries handed out so far
+    int dotsLeft;           // "." and ".." still to list (2 in a subdirectory, 0 at a root)
+    int returned;           // entries handed out so far
     bool ended;
     NativeListingFault fault;
 };
@@ -54,10 +56,6 @@ DWORD ErrorFromErrno(int error) {
         default:
             return ERROR_PATH_NOT_FOUND;
     }
-}
-
-bool MaskMatches(const std::string& mask, const char* name) {
-    return mask.empty() || fnmatch(mask.c_str(), name, FNM_CASEFOLD) == 0;
 }
 
 // A name too long for cFileName (only a disguise can give one: host names have at most
@@ -101,14 +99,11 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         *error = find->fault.error;
         return -1;
     }
-    while (find->dotsLeft > 0) {
-        const char* name = find->dotsLeft == 2 ? "." : "..";
+    if (find->dotsLeft > 0) {
+        Fill(data, FILE_ATTRIBUTE_DIRECTORY, find->dotsLeft == 2 ? "." : "..");
         find->dotsLeft--;
-        if (MaskMatches(find->mask, name)) {
-            Fill(data, FILE_ATTRIBUTE_DIRECTORY, name);
-            find->returned++;
-            return 1;
-        }
+        find->returned++;
+        return 1;
     }
     while (!find->ended) {
         errno = 0;
@@ -122,7 +117,7 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
             break;
         }
         const char* name = entry->d_name;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0 || !MaskMatches(find->mask, name)) {
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
             continue;
         }
         DWORD attributes = EntryAttributes(find->dir, entry);
@@ -157,25 +152,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    // Split "dir\mask"; "X:mask" lists the drive's root, as there is no current folder.
-    std::string text = pattern;
-    size_t cut = text.find_last_of("\\/");
-    std::string directory, mask;
-    if (cut != std::string::npos) {
-        directory = text.substr(0, cut);
-        mask = text.substr(cut + 1);
-    } else if (text.size() >= 2 && text[1] == ':') {
-        directory = text.substr(0, 2);
-        mask = text.substr(2);
-    } else {
-        mask = text;
-    }
-    if (mask == "*.*" || mask == "*") {
-        mask.clear();
-    } else if (mask.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    size_t length = strlen(pattern);
+    size_t suffixLength = sizeof kAllEntries - 1;
+    if (length < suffixLength || strcmp(pattern + length - suffixLength, kAllEntries) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    std::string directory(pattern, length - suffixLength);
     NativeListingFault fault = NativeListingFaultFor(directory.c_str());
     if (fault.armed && fault.entries <= 0) {
         SetLastError(fault.error);
@@ -192,7 +175,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    NativeFind* find = new NativeFind{dir, directory, mask, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
+    NativeFind* find = new NativeFind{dir, directory, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
                                       0, false, fault};
     Live().insert(find);
     NativeCountListing(1);

@@ -326,12 +326,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return CopyCut(defaultValue ? defaultValue : "", out, outSize);
 }
 
-// A null value deletes the key, a null key the whole section. All three null asks to
-// flush a cache, which this layer does not keep.
+// A null value deletes the key, a null key the whole section.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section && !key && !value) {
-        return TRUE;
-    }
     std::string path;
     std::string bytes;
     if (!section || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes)) {

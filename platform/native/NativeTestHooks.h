@@ -23,7 +23,7 @@ const char* NativeWindowsDirectory(void);
 //   listing: FindNextFileA fails with `error` once `entries` entries of a listing of a
 //            matching directory have been returned (the first entry counts);
 //            entries 0 makes FindFirstFileA itself fail with `error`.
-//   open:    _lopen/OpenFile of a matching file fails with `error`.
+//   open:    _lopen of a matching file fails with `error`.
 //   read:    _hread of a matching file returns at most `limit` bytes per call
 //            (limit -1: it fails with HFILE_ERROR).
 void NativeFailListing(const char* directorySuffix, int entries, DWORD error);

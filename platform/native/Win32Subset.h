@@ -7,26 +7,21 @@
 #include <stdint.h>
 
 #define WINAPI
-#define CALLBACK
-#define APIENTRY
 
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
-typedef uint32_t ULONG;
 typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef void* LPVOID;
-typedef const void* LPCVOID;
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
-typedef uintptr_t ULONG_PTR;
 typedef size_t SIZE_T;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
@@ -41,10 +36,7 @@ struct NativeModule;
 typedef NativeWindow* HWND;
 typedef NativeDeviceContext* HDC;
 typedef NativeGdiObject* HGDIOBJ;
-typedef NativeGdiObject* HBITMAP;
-typedef NativeGdiObject* HPALETTE;
 typedef NativeModule* HINSTANCE;
-typedef NativeModule* HMODULE;
 
 #define TRUE 1
 #define FALSE 0
@@ -53,37 +45,27 @@ typedef NativeModule* HMODULE;
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define HFILE_ERROR ((HFILE)-1)
 
-#define FILE_ATTRIBUTE_READONLY 0x00000001
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002
-#define FILE_ATTRIBUTE_SYSTEM 0x00000004
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
-#define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define FILE_ATTRIBUTE_OFFLINE 0x00001000
 
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
-#define ERROR_SUCCESS 0
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
 #define ERROR_TOO_MANY_OPEN_FILES 4
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_INVALID_DATA 13
 #define ERROR_NO_MORE_FILES 18
 #define ERROR_READ_FAULT 30
 #define ERROR_SHARING_VIOLATION 32
-#define ERROR_HANDLE_DISK_FULL 39
 #define ERROR_INVALID_PARAMETER 87
+#define ERROR_NEGATIVE_SEEK 131
 #define ERROR_FILENAME_EXCED_RANGE 206
 
 #define OF_READ 0x0000
-#define OF_WRITE 0x0001
-#define OF_READWRITE 0x0002
-#define OF_SHARE_DENY_NONE 0x0040
-#define OFS_MAXPATHNAME 128
 
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
@@ -92,10 +74,6 @@ typedef NativeModule* HMODULE;
 #define HEAP_ZERO_MEMORY 0x00000008
 
 #define BI_RGB 0
-
-#define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((ULONG_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((ULONG_PTR)(b)) & 0xffff))) << 16))
 
 typedef struct tagRECT {
     LONG left;
@@ -127,22 +105,6 @@ typedef struct _WIN32_FIND_DATAA {
     CHAR cAlternateFileName[14];
 } WIN32_FIND_DATAA;
 
-typedef struct _OFSTRUCT {
-    BYTE cBytes;
-    BYTE fFixedDisk;
-    WORD nErrCode;
-    WORD Reserved1;
-    WORD Reserved2;
-    CHAR szPathName[OFS_MAXPATHNAME];
-} OFSTRUCT;
-
-typedef struct tagRGBQUAD {
-    BYTE rgbBlue;
-    BYTE rgbGreen;
-    BYTE rgbRed;
-    BYTE rgbReserved;
-} RGBQUAD;
-
 // The 40-byte header of a device-independent bitmap, as it is laid out in a file.
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
@@ -170,7 +132,6 @@ typedef struct tagBITMAPFILEHEADER {
 #pragma pack(pop)
 
 static_assert(sizeof(WIN32_FIND_DATAA) == 320, "WIN32_FIND_DATAA layout");
-static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT layout");
 static_assert(sizeof(RECT) == 16, "RECT layout");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER layout");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER layout");
@@ -180,14 +141,13 @@ DWORD GetLastError(void);
 void SetLastError(DWORD error);
 
 // Directory listing. Paths are backslash paths beginning "X:" for a drive letter that the
-// native layer maps to a host folder; the pattern "\*.*" lists every entry.
+// native layer maps to a host folder; the one pattern is "folder\*.*", every entry.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* findData);
 BOOL FindClose(HANDLE find);
 
-// Files, in the 16-bit-compatible HFILE family.
+// Files, in the 16-bit-compatible HFILE family, opened for reading (OF_READ) only.
 HFILE _lopen(LPCSTR path, int mode);
-HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT style);
 LONG _llseek(HFILE file, LONG offset, int origin);
 LONG _hread(HFILE file, LPVOID buffer, LONG count);
 HFILE _lclose(HFILE file);

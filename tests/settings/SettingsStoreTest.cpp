@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "tests/settings/ProfileFile.h"
+#include "tests/platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 

@@ -136,7 +136,6 @@ TEST_F(StreamFaults, FailedAllocationsGiveNoStream) {
 }
 
 TEST_F(StreamFaults, PassThatCannotRestartFailsTheRead) {
-    std::string pass = PassWithout("");
     struct Case {
         int line;
         void (*spoil)();

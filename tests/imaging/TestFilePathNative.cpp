@@ -1,4 +1,4 @@
-#include "tests/framebits/TestFilePath.h"
+#include "tests/imaging/TestFilePath.h"
 
 #include "platform/native/NativeTestHooks.h"
 

@@ -1,4 +1,4 @@
-#include "tests/settings/ProfileFile.h"
+#include "tests/platform/ProfileFile.h"
 
 #include "platform/native/NativeTestHooks.h"
 

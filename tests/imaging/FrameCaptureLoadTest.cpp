@@ -3,7 +3,7 @@
 #include "imaging/FrameCapture.h"
 
 #include "platform/testing/TestDrive.h"
-#include "tests/framebits/CaptureFixture.h"
+#include "tests/imaging/CaptureFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and bare names live in one per-user folder that is made when first written.
 #include "platform/native/NativeTestHooks.h"
 
-#include "tests/settings/ProfileFile.h"
+#include "tests/platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/framebits/TestFilePath.h"
+#include "tests/imaging/TestFilePath.h"
 
 std::string TestFilePath(const char* windowsPath) {
     return windowsPath;

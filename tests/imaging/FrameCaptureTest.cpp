@@ -1,8 +1,8 @@
 #include "imaging/FrameCapture.h"
 
 #include "platform/testing/TestDrive.h"
-#include "tests/framebits/CaptureFixture.h"
-#include "tests/framebits/TestFilePath.h"
+#include "tests/imaging/CaptureFixture.h"
+#include "tests/imaging/TestFilePath.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // that hold other lines the program must not disturb.
 #include "platform/Platform.h"
 
-#include "tests/settings/ProfileFile.h"
+#include "tests/platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 

@@ -30,6 +30,21 @@ std::vector<std::string> Listing(const char* pattern, DWORD* endError) {
     return names;
 }
 
+// Opens with _lopen, or with OpenFile, which only the platform has: the native layer gives
+// the stream's one call, _lopen, so OpenFile's rows run under Wine alone. OpenFile also
+// reports a failure in its OFSTRUCT, through `openFileError`.
+HFILE Open(const std::string& path, bool useOpenFile, WORD* openFileError) {
+#if defined(_WIN32)
+    if (useOpenFile) {
+        OFSTRUCT info;
+        HFILE file = OpenFile(path.c_str(), &info, OF_READ);
+        *openFileError = info.nErrCode;
+        return file;
+    }
+#endif
+    return _lopen(path.c_str(), OF_READ);
+}
+
 }  // namespace
 
 TEST(PlatformFiles, ListingsAndTheirErrors) {
@@ -78,23 +93,25 @@ TEST(PlatformFiles, OpensAndReads) {
         bool useOpenFile;
         WORD error;  // 0: opens
     } cases[] = {
+#if defined(_WIN32)
         {__LINE__, path127, true, 0},
         {__LINE__, path128, true, ERROR_INVALID_DATA},
-        {__LINE__, path128, false, 0},
         {__LINE__, "T:\\missing", true, ERROR_FILE_NOT_FOUND},
+#endif
+        {__LINE__, path128, false, 0},
         {__LINE__, "T:\\missing", false, ERROR_FILE_NOT_FOUND},
         {__LINE__, "T:\\dir", false, ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        OFSTRUCT info;
+        WORD openFileError = 0;
         SetLastError(0xdeadbeef);
-        HFILE file = c.useOpenFile ? OpenFile(c.path.c_str(), &info, OF_READ) : _lopen(c.path.c_str(), OF_READ);
+        HFILE file = Open(c.path, c.useOpenFile, &openFileError);
         if (c.error) {
             EXPECT_EQ(HFILE_ERROR, file);
             EXPECT_EQ((DWORD)c.error, GetLastError());
             if (c.useOpenFile) {
-                EXPECT_EQ(c.error, info.nErrCode);
+                EXPECT_EQ(c.error, openFileError);
             }
             continue;
         }

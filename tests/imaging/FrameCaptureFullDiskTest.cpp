@@ -1,7 +1,7 @@
 // On Linux every write to /dev/full fails with "no space left on device".
 #include "imaging/FrameCapture.h"
 
-#include "tests/framebits/CaptureFixture.h"
+#include "tests/imaging/CaptureFixture.h"
 
 #include <gtest/gtest.h>
 
