@@ -26,7 +26,7 @@
 namespace {
 
 // Values longer than this are cut before they are read as a number, as Wine does.
-const size_t IntTextLimit = 29;
+const size_t kIntTextLimit = 29;
 
 std::string windowsDirectory;
 
@@ -306,7 +306,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     if (!LookUp(section, key, fileName, &value) || value.empty()) {
         return (UINT)defaultValue;
     }
-    return ParseProfileInt(value.substr(0, IntTextLimit));
+    return ParseProfileInt(value.substr(0, kIntTextLimit));
 }
 
 // Listing the sections or keys of a file (a null section or key) is not supported here.
@@ -326,60 +326,48 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return CopyCut(defaultValue ? defaultValue : "", out, outSize);
 }
 
-// A null value deletes the key, a null key the whole section.
+// Sets one key, adding the key, the section and the file where they are missing. (The
+// platform's deletions, by a null key or value, are not needed by anything here.)
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     std::string path;
     std::string bytes;
-    if (!section || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes)) {
+    if (!section || !key || !value || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes)) {
         return FALSE;
     }
     std::vector<Line> lines = SplitLines(bytes);
     SectionSpan span;
     bool haveSection = FindSection(lines, Trim(section), &span);
-
-    if (!key) {
-        if (haveSection) {
-            lines.erase(lines.begin() + (long)span.header, lines.begin() + (long)span.end);
-        }
+    size_t index = 0;
+    std::string fileKey;
+    bool haveKey = haveSection && FindKey(lines, span, Trim(key), &index, nullptr);
+    // The platform drops the blanks before a value; a key already in the file keeps the
+    // spelling it has there.
+    std::string text = value;
+    text.erase(0, text.find_first_not_of(" \t"));
+    if (haveKey) {
+        KeyAndValue(lines[index].text, &fileKey, nullptr);
+        lines[index].text = fileKey + "=" + text;
     } else {
-        size_t index = 0;
-        std::string fileKey;
-        bool haveKey = haveSection && FindKey(lines, span, Trim(key), &index, nullptr);
-        if (!value) {
-            if (haveKey) {
-                lines.erase(lines.begin() + (long)index);
+        Line line{std::string(key) + "=" + text, "\r\n"};
+        size_t at;
+        if (haveSection) {
+            // After the section's last line that is not blank, so that a blank line before
+            // the next section stays where it is.
+            at = span.end;
+            while (at > span.header + 1 && Trim(lines[at - 1].text).empty()) {
+                at--;
+            }
+            if (lines[at - 1].ending.empty()) {
+                lines[at - 1].ending = "\r\n";
             }
         } else {
-            // The platform drops the blanks before a value; a key already in the file keeps
-            // the spelling it has there.
-            std::string text = value;
-            text.erase(0, text.find_first_not_of(" \t"));
-            if (haveKey) {
-                KeyAndValue(lines[index].text, &fileKey, nullptr);
-                lines[index].text = fileKey + "=" + text;
-            } else {
-                Line line{std::string(key) + "=" + text, "\r\n"};
-                size_t at;
-                if (haveSection) {
-                    // After the section's last line that is not blank, so that a blank line
-                    // before the next section stays where it is.
-                    at = span.end;
-                    while (at > span.header + 1 && Trim(lines[at - 1].text).empty()) {
-                        at--;
-                    }
-                    if (lines[at - 1].ending.empty()) {
-                        lines[at - 1].ending = "\r\n";
-                    }
-                } else {
-                    if (!lines.empty() && lines.back().ending.empty()) {
-                        lines.back().ending = "\r\n";
-                    }
-                    lines.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
-                    at = lines.size();
-                }
-                lines.insert(lines.begin() + (long)at, line);
+            if (!lines.empty() && lines.back().ending.empty()) {
+                lines.back().ending = "\r\n";
             }
+            lines.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
+            at = lines.size();
         }
+        lines.insert(lines.begin() + (long)at, line);
     }
 
     std::string updated = JoinLines(lines);

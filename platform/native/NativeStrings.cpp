@@ -11,7 +11,7 @@ struct StringEntry {
     const char* text;
 };
 
-const StringEntry stringTable[] = {
+const StringEntry kStringTable[] = {
 #define VELLOMAR_STRING(id, text) {id, text},
 #include "resources/StringTable.inc"
 #undef VELLOMAR_STRING
@@ -26,7 +26,7 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0) {
         return 0;
     }
-    for (const StringEntry& entry : stringTable) {
+    for (const StringEntry& entry : kStringTable) {
         if (entry.id == id) {
             size_t length = strlen(entry.text);
             if (length > (size_t)bufferSize - 1) {

@@ -37,7 +37,7 @@ protected:
 
     // The rows field, its label and the box in one state; `line` names the caller's step.
     void ExpectRowsState(int line, bool fullFrame, const char* shown) {
-        SCOPED_TRACE("step at line " + std::to_string(line));
+        const testing::ScopedTrace step(__FILE__, line, "");
         EXPECT_TRUE(PumpUntil(5000, [&] {
             return BoxChecked(dialog_, IDC_FULL_FRAME) == fullFrame &&
                    ControlText(dialog_, IDC_ROWS) == shown &&

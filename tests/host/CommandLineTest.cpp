@@ -49,7 +49,7 @@ const Case kCases[] = {
 
 TEST(CommandLine, ModeAndWindowFromText) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": \"" << c.text << "\"");
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << "\"" << c.text << "\"");
         SaverCommand command = ParseSaverCommandLine(c.text);
         EXPECT_EQ(c.mode, command.mode);
         EXPECT_EQ(c.window, command.window);

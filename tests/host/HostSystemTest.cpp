@@ -63,7 +63,7 @@ TEST(HostSystem, ExitCodesOfModesThatMakeNoWindow) {
         {__LINE__, "-A", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.arguments);
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.arguments);
         SaverRun run;
         ASSERT_TRUE(LaunchSaver(c.arguments, &run));
         EXPECT_TRUE(WaitForExit(&run, 20000));
@@ -88,7 +88,7 @@ TEST(HostSystem, ConfigurationRunEndsWithTheDialogsValue) {
         {__LINE__, "", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": \"" << c.arguments
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << "\"" << c.arguments
                                         << "\"");
         SetForegroundWindow(foreground);
         SaverRun run;
@@ -189,7 +189,7 @@ TEST(HostSystem, FullScreenClosesOnUserInputOnly) {
         {__LINE__, "move up", [] { MovePointerTo(500, 380); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.what);
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.what);
         SetCursorPos(500, 400);
         SaverRun run;
         ASSERT_TRUE(StartSaver("/s", &run));

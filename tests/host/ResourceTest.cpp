@@ -101,7 +101,7 @@ TEST(Resources, VersionBlockNamesTheProduct) {
         {__LINE__, "OriginalFilename", "VELLOMAR.SCR"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line << ": " << c.name);
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.name);
         std::string key = std::string("\\StringFileInfo\\040904E4\\") + c.name;
         char* value = nullptr;
         ASSERT_TRUE(VerQueryValueA(block.data(), key.c_str(), (void**)&value, &length));
@@ -151,7 +151,7 @@ TEST(Resources, ManifestAsksForWhatThePcsOfUsersNeed) {
         {__LINE__, "requestedExecutionLevel", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         EXPECT_EQ(c.present, manifest.find(c.needle) != std::string::npos) << c.needle;
     }
 }

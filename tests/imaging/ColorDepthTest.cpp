@@ -9,9 +9,9 @@
 
 TEST(ColorDepth, MatchesTheScreen) {
     const char* screen = getenv("VELLOMAR_SCREEN");
-    ASSERT_TRUE(screen != NULL);
+    ASSERT_TRUE(screen != nullptr);
     const char* depthText = strrchr(screen, 'x');
-    ASSERT_TRUE(depthText != NULL);
+    ASSERT_TRUE(depthText != nullptr);
     int xDepth = atoi(depthText + 1);
     const struct {
         int xDepth;
@@ -25,8 +25,8 @@ TEST(ColorDepth, MatchesTheScreen) {
     EXPECT_EQ(want, GetScreenColorDepth());
 
     // A context passed in is measured and left usable.
-    HDC screenDC = GetDC(NULL);
+    HDC screenDC = GetDC(nullptr);
     EXPECT_EQ(want, GetColorDepth(screenDC));
     EXPECT_EQ(want, GetDeviceCaps(screenDC, BITSPIXEL) * GetDeviceCaps(screenDC, PLANES));
-    ReleaseDC(NULL, screenDC);
+    ReleaseDC(nullptr, screenDC);
 }

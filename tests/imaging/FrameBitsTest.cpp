@@ -26,7 +26,7 @@ TEST(FrameBits, RowStrideAndImageSize) {
         {__LINE__, 5, 2, 1, 15, 30},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         EXPECT_EQ(c.stride, RowStride(c.width, c.align));
         EXPECT_EQ(c.size, ImageSize(c.width, c.height, c.align));
     }
@@ -57,7 +57,7 @@ TEST(FrameBits, InfoHeaderForEachDepth) {
         {__LINE__, 10, 5, 2, -3, 1, 2, 20, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         BITMAPINFOHEADER header;
         memset(&header, 0xAB, sizeof header);
         EXPECT_EQ(c.result, InitBitmapInfoHeader(&header, c.width, c.height, c.entries, c.depth));

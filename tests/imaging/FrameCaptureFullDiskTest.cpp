@@ -16,7 +16,7 @@ TEST(FrameCaptureFullDisk, FailedWriteGivesZero) {
         {__LINE__, 300, 200},  // larger than the buffer: the write of the rows fails
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         std::string frame = CaptureFrame(c.width, c.height);
         EXPECT_EQ(0, SaveFrameBMP((const BYTE*)frame.data(), c.width, c.height, "/dev/full"));
     }

@@ -22,7 +22,7 @@ TEST(FrameCaptureLoad, PlatformLoaderSeesTheFramePixels) {
         {__LINE__, 7, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         ASSERT_TRUE(TestDriveReset('T'));
         std::string frame = CaptureFrame(c.width, c.height);
         ASSERT_EQ(1, SaveFrameBMP((const BYTE*)frame.data(), c.width, c.height, "T:\\load.bmp"));

@@ -51,7 +51,7 @@ TEST_F(FrameCapture, FileIsHeadersAndTheRowsAsInMemory) {
         {__LINE__, 10, 1, 86},  // biWidth is 0x0A
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         std::string frame = CaptureFrame(c.width, c.height);
         std::string path = TestFilePath("T:\\frame.bmp");
         EXPECT_EQ(1, SaveFrameBMP((const BYTE*)frame.data(), c.width, c.height, path.c_str()));

@@ -12,10 +12,10 @@ bool CanvasCreate(Canvas* canvas, int width, int height, DWORD fill) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = NULL;
-    canvas->bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    void* bits = nullptr;
+    canvas->bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!canvas->bitmap) return false;
-    canvas->dc = CreateCompatibleDC(NULL);
+    canvas->dc = CreateCompatibleDC(nullptr);
     canvas->old = SelectObject(canvas->dc, canvas->bitmap);
     canvas->pixels = (DWORD*)bits;
     canvas->width = width;
@@ -39,9 +39,9 @@ std::vector<DWORD> ReadScreen(const RECT& rect) {
     Canvas canvas;
     std::vector<DWORD> out;
     if (!CanvasCreate(&canvas, width, height, 0)) return out;
-    HDC screen = GetDC(NULL);
+    HDC screen = GetDC(nullptr);
     BitBlt(canvas.dc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ReleaseDC(NULL, screen);
+    ReleaseDC(nullptr, screen);
     GdiFlush();
     out.resize((size_t)width * height);
     for (size_t i = 0; i < out.size(); i++) out[i] = canvas.pixels[i] & 0xFFFFFF;
@@ -53,14 +53,14 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     for (;;) {
         MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
         if (done()) return true;
         if (GetTickCount() - start > timeoutMs) return false;
         // Returning to the wait is what lets Wine push the window's drawing out to X.
-        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
 }
 
@@ -86,7 +86,7 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-const char ClassName[] = "VellomarImagingTestWindow";
+const char kClassName[] = "VellomarImagingTestWindow";
 
 }  // namespace
 
@@ -96,17 +96,17 @@ HWND ShowTestWindow(const RECT& screenRect, PaintHandler paint) {
         WNDCLASSA wc;
         memset(&wc, 0, sizeof wc);
         wc.lpfnWndProc = TestWindowProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = ClassName;
-        wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kClassName;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         registered = RegisterClassA(&wc) != 0;
     }
     Handler() = paint;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, ClassName, "imaging test", WS_POPUP | WS_VISIBLE,
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, kClassName, "imaging test", WS_POPUP | WS_VISIBLE,
                                   screenRect.left, screenRect.top,
                                   screenRect.right - screenRect.left,
-                                  screenRect.bottom - screenRect.top, NULL, NULL,
-                                  GetModuleHandleA(NULL), NULL);
+                                  screenRect.bottom - screenRect.top, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
     if (window) UpdateWindow(window);
     return window;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const DWORD Sentinel = 0x5A5A5A;
+const DWORD kSentinel = 0x5A5A5A;
 
 // A 24-bit picture, bottom-up as the frame bits are, in which every pixel tells its own
 // memory row and column, with red and blue bytes that differ.
@@ -57,11 +57,11 @@ TEST(PaintDIB, SourceRowsCountFromTheTopOfThePicture) {
         {__LINE__, 2, 100, 3, 7, 379},  // an inner part, odd width
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         Canvas canvas;
-        ASSERT_TRUE(CanvasCreate(&canvas, 8, 484, Sentinel));
+        ASSERT_TRUE(CanvasCreate(&canvas, 8, 484, kSentinel));
         const int destX = 1, destY = 2;
-        EXPECT_EQ(1, PaintDIB(canvas.dc, 24, NULL, 0, picture.bits.data(), picture.width,
+        EXPECT_EQ(1, PaintDIB(canvas.dc, 24, nullptr, 0, picture.bits.data(), picture.width,
                               picture.height, destX, destY, c.sourceWidth, c.sourceHeight,
                               c.sourceX, c.sourceTop, c.sourceWidth, c.sourceHeight));
         int wrong = 0;
@@ -70,7 +70,7 @@ TEST(PaintDIB, SourceRowsCountFromTheTopOfThePicture) {
                 bool inside = x >= destX && x < destX + c.sourceWidth && y >= destY &&
                               y < destY + c.sourceHeight;
                 DWORD want = inside ? PixelAt(c.firstMemoryRow - (y - destY), c.sourceX + x - destX)
-                                    : Sentinel;
+                                    : kSentinel;
                 if (CanvasPixel(canvas, x, y) != want && wrong++ < 3) {
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
                                   << CanvasPixel(canvas, x, y) << ", want " << want;
@@ -85,15 +85,15 @@ TEST(PaintDIB, SourceRowsCountFromTheTopOfThePicture) {
 TEST(PaintDIB, NullContextOrBitsDrawNothing) {
     Picture picture = MakePicture(3, 3);
     Canvas canvas;
-    ASSERT_TRUE(CanvasCreate(&canvas, 3, 3, Sentinel));
+    ASSERT_TRUE(CanvasCreate(&canvas, 3, 3, kSentinel));
     SetStretchBltMode(canvas.dc, COLORONCOLOR);
-    SetBrushOrgEx(canvas.dc, 2, 1, NULL);
-    EXPECT_EQ(0, PaintDIB(NULL, 24, NULL, 0, picture.bits.data(), 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
-    EXPECT_EQ(0, PaintDIB(canvas.dc, 24, NULL, 0, NULL, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
-    EXPECT_EQ(0, PaintDIB(canvas.dc, 8, NULL, 0, NULL, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
-    EXPECT_EQ(0, PaintPackedDIB(canvas.dc, NULL, picture.bits.data(), 0, 0, 3, 3, 0, 0, 3, 3));
+    SetBrushOrgEx(canvas.dc, 2, 1, nullptr);
+    EXPECT_EQ(0, PaintDIB(nullptr, 24, nullptr, 0, picture.bits.data(), 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
+    EXPECT_EQ(0, PaintDIB(canvas.dc, 24, nullptr, 0, nullptr, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
+    EXPECT_EQ(0, PaintDIB(canvas.dc, 8, nullptr, 0, nullptr, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3));
+    EXPECT_EQ(0, PaintPackedDIB(canvas.dc, nullptr, picture.bits.data(), 0, 0, 3, 3, 0, 0, 3, 3));
     // Untouched: no pixel, and neither the stretch mode nor the brush origin.
-    for (int i = 0; i < 9; i++) EXPECT_EQ(Sentinel, CanvasPixel(canvas, i % 3, i / 3));
+    for (int i = 0; i < 9; i++) EXPECT_EQ(kSentinel, CanvasPixel(canvas, i % 3, i / 3));
     EXPECT_EQ(COLORONCOLOR, GetStretchBltMode(canvas.dc));
     POINT origin;
     GetBrushOrgEx(canvas.dc, &origin);
@@ -104,10 +104,10 @@ TEST(PaintDIB, NullContextOrBitsDrawNothing) {
 
 // An 8-bit picture 3 x 2, bottom-up, each row padded to 4 bytes: memory row 0 holds the
 // indices 0, 1, 2 and row 1 holds 255, 3, 0.
-const BYTE IndexBits[] = {0, 1, 2, 0xEE, 255, 3, 0, 0xEE};
+const BYTE kIndexBits[] = {0, 1, 2, 0xEE, 255, 3, 0, 0xEE};
 
 void ExpectIndexedPicture(const Canvas& canvas, const DWORD* colours, int line) {
-    SCOPED_TRACE(line);
+    const testing::ScopedTrace row(__FILE__, line, "");
     auto rgb = [&](int index) { return colours[index] & 0xFFFFFF; };
     EXPECT_EQ(rgb(255), CanvasPixel(canvas, 0, 0));
     EXPECT_EQ(rgb(3), CanvasPixel(canvas, 1, 0));
@@ -132,18 +132,18 @@ TEST(PaintDIB, EightBitPathPutsBackPaletteAndStretchMode) {
         int count;
     } cases[] = {{__LINE__, 256}, {__LINE__, 300}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         Canvas canvas;
-        ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, Sentinel));
+        ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, kSentinel));
         struct {
             WORD version, count;
             PALETTEENTRY entries[2];
         } own = {0x300, 2, {{1, 2, 3, 0}, {4, 5, 6, 0}}};
         HPALETTE mine = CreatePalette((LOGPALETTE*)&own);
         HPALETTE before = SelectPalette(canvas.dc, mine, FALSE);
-        ASSERT_TRUE(before != NULL);
+        ASSERT_TRUE(before != nullptr);
         SetStretchBltMode(canvas.dc, COLORONCOLOR);
-        EXPECT_EQ(1, PaintDIB(canvas.dc, 8, colours.data(), c.count, IndexBits, 3, 2, 0, 0, 3, 2,
+        EXPECT_EQ(1, PaintDIB(canvas.dc, 8, colours.data(), c.count, kIndexBits, 3, 2, 0, 0, 3, 2,
                               0, 0, 3, 2));
         ExpectIndexedPicture(canvas, colours.data(), c.line);
         EXPECT_EQ((HGDIOBJ)mine, GetCurrentObject(canvas.dc, OBJ_PAL));
@@ -156,9 +156,9 @@ TEST(PaintDIB, EightBitPathPutsBackPaletteAndStretchMode) {
 
 TEST(PaintDIB, EightBitWithoutColoursStillDraws) {
     Canvas canvas;
-    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, Sentinel));
+    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, kSentinel));
     HGDIOBJ before = GetCurrentObject(canvas.dc, OBJ_PAL);
-    EXPECT_EQ(1, PaintDIB(canvas.dc, 8, NULL, 0, IndexBits, 3, 2, 0, 0, 3, 2, 0, 0, 3, 2));
+    EXPECT_EQ(1, PaintDIB(canvas.dc, 8, nullptr, 0, kIndexBits, 3, 2, 0, 0, 3, 2, 0, 0, 3, 2));
     // No colours: every table entry is black, so the whole picture is black.
     for (int i = 0; i < 6; i++) EXPECT_EQ(0u, CanvasPixel(canvas, i % 3, i / 3)) << i;
     EXPECT_EQ(before, GetCurrentObject(canvas.dc, OBJ_PAL));
@@ -168,7 +168,7 @@ TEST(PaintDIB, EightBitWithoutColoursStillDraws) {
 TEST(CreateDIBPalette, SplitsColourValuesIntoEntries) {
     const DWORD colours[] = {0x7F112233, 0x00FFFFFF, 0xFF000000};
     HPALETTE palette = CreateDIBPalette(colours, 3);
-    ASSERT_TRUE(palette != NULL);
+    ASSERT_TRUE(palette != nullptr);
     PALETTEENTRY entries[4];
     memset(entries, 0xCC, sizeof entries);
     EXPECT_EQ(3u, GetPaletteEntries(palette, 0, 4, entries));
@@ -181,9 +181,9 @@ TEST(CreateDIBPalette, SplitsColourValuesIntoEntries) {
         EXPECT_EQ(0, entries[i].peFlags);
     }
     DeleteObject(palette);
-    EXPECT_TRUE(CreateDIBPalette(NULL, 3) == NULL);
-    EXPECT_TRUE(CreateDIBPalette(colours, 0) == NULL);
-    EXPECT_TRUE(CreateDIBPalette(colours, -1) == NULL);
+    EXPECT_TRUE(CreateDIBPalette(nullptr, 3) == nullptr);
+    EXPECT_TRUE(CreateDIBPalette(colours, 0) == nullptr);
+    EXPECT_TRUE(CreateDIBPalette(colours, -1) == nullptr);
 }
 
 // A header with a colour table behind it, at biSize bytes from its start.
@@ -210,14 +210,14 @@ TEST(FillPalette, WritesTheTableBehindTheHeaderUpToEightBits) {
         {__LINE__, 8, 0x10028, false, 40},  // only the low word of biSize is the offset
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         PackedBlock block;
         memset(block.bytes, 0x99, sizeof block.bytes);
         InitBitmapInfoHeader(block.header(), 4, 4, 0, c.bitCount);
         block.header()->biBitCount = c.bitCount;
         block.header()->biSize = c.biSize;
         PackedBlock before = block;
-        FillPalette(block.header(), c.withColours ? colours.data() : NULL);
+        FillPalette(block.header(), c.withColours ? colours.data() : nullptr);
         if (c.tableOffset < 0) {
             EXPECT_EQ(0, memcmp(before.bytes, block.bytes, sizeof block.bytes));
             continue;
@@ -244,9 +244,9 @@ TEST(PaintPackedDIB, PaintsWithTheHeadersOwnBitCountAndTable) {
     std::vector<DWORD> colours = DistinctColours(256);
     FillPalette(block.header(), colours.data());
     Canvas canvas;
-    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, Sentinel));
+    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, kSentinel));
     HGDIOBJ before = GetCurrentObject(canvas.dc, OBJ_PAL);
-    EXPECT_EQ(1, PaintPackedDIB(canvas.dc, block.header(), IndexBits, 0, 0, 3, 2, 0, 0, 3, 2));
+    EXPECT_EQ(1, PaintPackedDIB(canvas.dc, block.header(), kIndexBits, 0, 0, 3, 2, 0, 0, 3, 2));
     for (DWORD& c : colours) c &= 0xFFFFFF;
     ExpectIndexedPicture(canvas, colours.data(), __LINE__);
     EXPECT_EQ(before, GetCurrentObject(canvas.dc, OBJ_PAL));
@@ -254,7 +254,7 @@ TEST(PaintPackedDIB, PaintsWithTheHeadersOwnBitCountAndTable) {
 
     Picture picture = MakePicture(3, 2);
     InitBitmapInfoHeader(block.header(), 3, 2, 0, 24);
-    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, Sentinel));
+    ASSERT_TRUE(CanvasCreate(&canvas, 3, 2, kSentinel));
     EXPECT_EQ(1, PaintPackedDIB(canvas.dc, block.header(), picture.bits.data(), 0, 0, 3, 2, 0, 0,
                                 3, 2));
     for (int y = 0; y < 2; y++) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const DWORD Sentinel = 0x5A5A5A;
+const DWORD kSentinel = 0x5A5A5A;
 
 DWORD ScreenPattern(int x, int y) {
     return ((DWORD)(x & 0xFF) << 16) | ((DWORD)(y & 0xFF) << 8) | (DWORD)(0x80 | (x >> 8) << 4 | (y >> 8));
@@ -28,7 +28,7 @@ protected:
         window = ShowTestWindow(all, [this](HWND, HDC dc, const PAINTSTRUCT&) {
             BitBlt(dc, 0, 0, width, height, picture.dc, 0, 0, SRCCOPY);
         });
-        ASSERT_TRUE(window != NULL);
+        ASSERT_TRUE(window != nullptr);
         ASSERT_TRUE(PumpUntil([&] {
             std::vector<DWORD> shown = ReadScreen(all);
             for (size_t i = 0; i < shown.size(); i++)
@@ -48,7 +48,7 @@ protected:
         for (int y = 0; y < canvas.height; y++) {
             for (int x = 0; x < canvas.width; x++) {
                 bool inside = x >= dx && x < dx + w && y >= dy && y < dy + h;
-                DWORD want = inside ? ScreenPattern(sx + x - dx, sy + y - dy) : Sentinel;
+                DWORD want = inside ? ScreenPattern(sx + x - dx, sy + y - dy) : kSentinel;
                 if (CanvasPixel(canvas, x, y) != want && wrong++ < 3)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
                                   << CanvasPixel(canvas, x, y) << ", want " << want;
@@ -59,7 +59,7 @@ protected:
 
     int width = 0, height = 0;
     Canvas picture;
-    HWND window = NULL;
+    HWND window = nullptr;
 };
 
 void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom) {
@@ -82,13 +82,13 @@ void ReleaseAndExpectFreed(ScreenBand* band) {
 TEST_F(Bands, NullRectangleCapturesTheWholeScreen) {
     ScreenBand band;
     memset(&band, 0, sizeof band);
-    HDC dc = CaptureScreenBand(&band, NULL);
-    ASSERT_TRUE(dc != NULL);
+    HDC dc = CaptureScreenBand(&band, nullptr);
+    ASSERT_TRUE(dc != nullptr);
     EXPECT_EQ(dc, band.memDC);
     ExpectRect(band.rect, 0, 0, width, height);
     Canvas canvas;
-    ASSERT_TRUE(CanvasCreate(&canvas, width, height, Sentinel));
-    PaintScreenBand(&band, canvas.dc, NULL, 0, 0);
+    ASSERT_TRUE(CanvasCreate(&canvas, width, height, kSentinel));
+    PaintScreenBand(&band, canvas.dc, nullptr, 0, 0);
     EXPECT_EQ(0, WrongPixels(canvas, 0, 0, width, height, 0, 0));
     CanvasDestroy(&canvas);
     ReleaseAndExpectFreed(&band);
@@ -98,7 +98,7 @@ TEST_F(Bands, SourceRectangleIsInBandCoordinates) {
     ScreenBand band;
     memset(&band, 0, sizeof band);
     RECT bottom = {0, 600, 1024, 768};
-    ASSERT_TRUE(CaptureScreenBand(&band, &bottom) != NULL);
+    ASSERT_TRUE(CaptureScreenBand(&band, &bottom) != nullptr);
     ExpectRect(band.rect, 0, 600, 1024, 768);
     struct Case {
         int line;
@@ -114,10 +114,10 @@ TEST_F(Bands, SourceRectangleIsInBandCoordinates) {
         {__LINE__, {50, 30, 10, 70}, false, 5, 7, 0, 0, 0, 0},   // right before left
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         Canvas canvas;
-        ASSERT_TRUE(CanvasCreate(&canvas, 1030, 180, Sentinel));
-        PaintScreenBand(&band, canvas.dc, c.whole ? NULL : &c.source, c.dx, c.dy);
+        ASSERT_TRUE(CanvasCreate(&canvas, 1030, 180, kSentinel));
+        PaintScreenBand(&band, canvas.dc, c.whole ? nullptr : &c.source, c.dx, c.dy);
         EXPECT_EQ(0, WrongPixels(canvas, c.dx, c.dy, c.w, c.h, c.sx, c.sy));
         CanvasDestroy(&canvas);
     }
@@ -136,21 +136,21 @@ TEST_F(Bands, EmptyAreaGivesAnEmptyBandThatIsHarmless) {
         SCOPED_TRACE(&rect - cases);
         ScreenBand band;
         memset(&band, 0x5A, sizeof band);  // whatever it held is simply overwritten
-        EXPECT_TRUE(CaptureScreenBand(&band, &rect) == NULL);
+        EXPECT_TRUE(CaptureScreenBand(&band, &rect) == nullptr);
         ScreenBand zero;
         memset(&zero, 0, sizeof zero);
         EXPECT_EQ(0, memcmp(&zero, &band, sizeof band));
         Canvas canvas;
-        ASSERT_TRUE(CanvasCreate(&canvas, 4, 4, Sentinel));
-        PaintScreenBand(&band, canvas.dc, NULL, 0, 0);
+        ASSERT_TRUE(CanvasCreate(&canvas, 4, 4, kSentinel));
+        PaintScreenBand(&band, canvas.dc, nullptr, 0, 0);
         EXPECT_EQ(0, WrongPixels(canvas, 0, 0, 0, 0, 0, 0));
         CanvasDestroy(&canvas);
         ReleaseScreenBand(&band);
         EXPECT_EQ(0, memcmp(&zero, &band, sizeof band));
     }
-    EXPECT_TRUE(CaptureScreenBand(NULL, NULL) == NULL);
-    ReleaseScreenBand(NULL);
-    PaintScreenBand(NULL, NULL, NULL, 0, 0);
+    EXPECT_TRUE(CaptureScreenBand(nullptr, nullptr) == nullptr);
+    ReleaseScreenBand(nullptr);
+    PaintScreenBand(nullptr, nullptr, nullptr, 0, 0);
 }
 
 // Run on a 640 x 480 screen.
@@ -160,11 +160,11 @@ TEST_F(Bands, SmallScreenClipsTheRectangleToTheScreen) {
     ScreenBand band;
     memset(&band, 0, sizeof band);
     RECT corner = {600, 400, 700, 500};
-    ASSERT_TRUE(CaptureScreenBand(&band, &corner) != NULL);
+    ASSERT_TRUE(CaptureScreenBand(&band, &corner) != nullptr);
     ExpectRect(band.rect, 600, 400, 640, 480);
     Canvas canvas;
-    ASSERT_TRUE(CanvasCreate(&canvas, 50, 90, Sentinel));
-    PaintScreenBand(&band, canvas.dc, NULL, 2, 3);
+    ASSERT_TRUE(CanvasCreate(&canvas, 50, 90, kSentinel));
+    PaintScreenBand(&band, canvas.dc, nullptr, 2, 3);
     EXPECT_EQ(0, WrongPixels(canvas, 2, 3, 40, 80, 600, 400));
     CanvasDestroy(&canvas);
     ReleaseAndExpectFreed(&band);

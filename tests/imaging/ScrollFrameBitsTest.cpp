@@ -25,13 +25,13 @@ std::string StreamBytes(size_t size) {
     return bytes;
 }
 
-const size_t FileSize = 64 * 1024;
+const size_t kFileSize = 64 * 1024;
 
 class ScrollFrameBitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TestDriveReset('T'));
-        data = StreamBytes(FileSize);
+        data = StreamBytes(kFileSize);
         ASSERT_TRUE(TestWriteFile("T:\\frames.bin", data));
         SaverState.Rows = 1;
     }
@@ -47,7 +47,7 @@ protected:
 // in stream order) or, for negative values, initial memory row -n-1.
 void ExpectRows(const std::vector<BYTE>& bits, int stride, const std::string& data,
                 const std::vector<int>& rows, int line) {
-    SCOPED_TRACE(line);
+    const testing::ScopedTrace row(__FILE__, line, "");
     for (size_t r = 0; r < rows.size(); r++) {
         std::string want;
         if (rows[r] > 0) {
@@ -84,7 +84,7 @@ TEST_F(ScrollFrameBitsTest, MovesRowsUpAndFillsTheBottomInStreamOrder) {
         {__LINE__, -5, 3, 3, 2, {2, 1, -1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         stream = DriveStreamDestroy(stream);
         stream = DriveStreamCreate('T');
         ASSERT_TRUE(stream != nullptr);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const DWORD Background = 0x203040;
+const DWORD kBackground = 0x203040;
 
 struct Scene {
     RECT frame;  // client coordinates
@@ -43,7 +43,7 @@ void PaintScene(HWND window, HDC dc, const PAINTSTRUCT& ps) {
     RECT part;
     if (IntersectRect(&part, &f, &ps.rcPaint)) {
         int w = part.right - part.left, h = part.bottom - part.top;
-        PaintDIB(dc, 24, NULL, 0, scene.bits, f.right - f.left, f.bottom - f.top, part.left,
+        PaintDIB(dc, 24, nullptr, 0, scene.bits, f.right - f.left, f.bottom - f.top, part.left,
                  part.top, w, h, part.left - f.left, part.top - f.top, w, h);
     }
 }
@@ -74,19 +74,19 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
     ASSERT_TRUE(TestWriteFile("T:\\a.bin", bytes.substr(0, 70000)));
     ASSERT_TRUE(TestWriteFile("T:\\b.bin", bytes.substr(70000)));
     DriveStream* stream = DriveStreamCreate('T');
-    ASSERT_TRUE(stream != NULL);
+    ASSERT_TRUE(stream != nullptr);
 
     // An odd frame width, so that the rows carry padding.
     const int width = 101, height = 60;
     RECT frame = {20, 30, 20 + width, 30 + height};
     RECT windowRect = {100, 80, 300, 200};
     BYTE* bits = AllocImage(width, height, 4);
-    ASSERT_TRUE(bits != NULL);
+    ASSERT_TRUE(bits != nullptr);
     memset(bits, 0xFF, ImageSize(width, height, 4));
     scene.frame = frame;
     scene.bits = bits;
     HWND window = ShowTestWindow(windowRect, PaintScene);
-    ASSERT_TRUE(window != NULL);
+    ASSERT_TRUE(window != nullptr);
 
     RECT onScreen = frame;
     OffsetRect(&onScreen, windowRect.left, windowRect.top);
@@ -99,7 +99,7 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
         int steps;
     } cases[] = {{__LINE__, 1, 3}, {__LINE__, 7, 3}, {__LINE__, 60, 1}, {__LINE__, 10000, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         SaverState.Rows = c.rows;
         int rows = c.rows < height ? c.rows : height;
         for (int s = 0; s < c.steps; s++) {
@@ -109,7 +109,7 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
             ASSERT_TRUE(PumpUntil([&] { return ReadScreen(onScreen) == before; }));
             painted.clear();
             stream = ScrollStep(window, stream, bits, frame);
-            ASSERT_TRUE(stream != NULL);
+            ASSERT_TRUE(stream != nullptr);
 
             HRGN update = CreateRectRgn(0, 0, 0, 0);
             GetUpdateRgn(window, update, FALSE);
@@ -131,7 +131,7 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
             for (int y = 0; y < 120; y++)
                 for (int x = 0; x < 200; x++) {
                     POINT p = {x, y};
-                    if (!PtInRect(&frame, p) && all[y * 200 + x] != Background) wrong++;
+                    if (!PtInRect(&frame, p) && all[y * 200 + x] != kBackground) wrong++;
                 }
             EXPECT_EQ(0, wrong);
         }
@@ -139,8 +139,8 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
 
     // Null bits and a null stream leave the window alone.
     painted.clear();
-    EXPECT_EQ(stream, ScrollStep(window, stream, NULL, frame));
-    EXPECT_EQ(NULL, ScrollStep(window, NULL, bits, frame));
+    EXPECT_EQ(stream, ScrollStep(window, stream, nullptr, frame));
+    EXPECT_EQ(nullptr, ScrollStep(window, nullptr, bits, frame));
     RECT dirty;
     EXPECT_FALSE(GetUpdateRect(window, &dirty, FALSE));
 

@@ -66,7 +66,7 @@ TEST(HFilePosition, SeeksAndReads) {
                     {'r', 10, 0, 10, "0123456789", kUntouched}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         HFILE file = _lopen("T:\\ten", OF_READ);
         ASSERT_NE(HFILE_ERROR, file);
         for (size_t i = 0; i < c.steps.size(); i++) {

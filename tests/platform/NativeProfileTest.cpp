@@ -34,11 +34,9 @@ TEST(NativeProfile, WriterChangesOnlyTheLinesOfItsKeys) {
         {__LINE__, "Drive", "", "[Vellomar]\nDrive=c\n", "[Vellomar]\nDrive=\n"},
         {__LINE__, "Rows", "4", "[Vellomar]\r\nRows=3\r\n[Vellomar]\r\nRows=9\r\n",
          "[Vellomar]\r\nRows=4\r\n[Vellomar]\r\nRows=9\r\n"},
-        {__LINE__, "Rows", nullptr, "[Vellomar]\r\nRows=3\r\nDrive=c\r\n", "[Vellomar]\r\nDrive=c\r\n"},
-        {__LINE__, nullptr, nullptr, "[A]\r\nx=1\r\n[Vellomar]\r\nRows=3\r\n[B]\r\n", "[A]\r\nx=1\r\n[B]\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         std::string before = c.before;
         ASSERT_TRUE(PutProfileFile("vellomar.ini", &before));
         EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", c.key, c.value, "vellomar.ini"));
@@ -69,7 +67,7 @@ TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
         {__LINE__, nullptr, "/.config/vellomar"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         setenv("HOME", home, 1);
         if (c.config) {
             setenv("XDG_CONFIG_HOME", (std::string(home) + c.config).c_str(), 1);

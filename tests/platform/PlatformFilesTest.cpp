@@ -69,7 +69,7 @@ TEST(PlatformFiles, ListingsAndTheirErrors) {
         {__LINE__, "Q:\\*.*", {}, 0, ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         std::vector<std::string> names = Listing(c.pattern, &error);
         EXPECT_EQ(c.count, names.size());
         EXPECT_EQ(c.error, error);
@@ -103,7 +103,7 @@ TEST(PlatformFiles, OpensAndReads) {
         {__LINE__, "T:\\dir", false, ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         WORD openFileError = 0;
         SetLastError(0xdeadbeef);
         HFILE file = Open(c.path, c.useOpenFile, &openFileError);

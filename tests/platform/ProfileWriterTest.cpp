@@ -16,12 +16,12 @@ std::string Read(const char* section, const char* key) {
     return out;
 }
 
-const char* const DialogKeys[][2] = {
+const char* const kDialogKeys[][2] = {
     {"Drive", "d"}, {"Delay", "250"}, {"Rows", "10000"}, {"Width", "60"}, {"Height", "70"},
 };
 
 void WriteDialogKeys() {
-    for (const auto& key : DialogKeys) {
+    for (const auto& key : kDialogKeys) {
         EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", key[0], key[1], "vellomar.ini"));
     }
 }
@@ -40,7 +40,7 @@ TEST(ProfileWriter, OtherLinesKeepTheirValues) {
         "[Tail]\r\nRows=2\r\n";
     ASSERT_TRUE(PutProfileFile("vellomar.ini", &text));
     WriteDialogKeys();
-    for (const auto& key : DialogKeys) {
+    for (const auto& key : kDialogKeys) {
         SCOPED_TRACE(key[0]);
         EXPECT_EQ(key[1], Read("Vellomar", key[0]));
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const AboutText =
+const char* const kAboutText =
 #define VELLOMAR_STRING(id, text) id == 1008 ? text :
 #include "resources/StringTable.inc"
 #undef VELLOMAR_STRING
@@ -25,11 +25,11 @@ TEST(StringTable, TextsCutToTheBuffer) {
         {__LINE__, 1001, 12, "vellomar.in"},
         {__LINE__, 1007, 5, "Vell"},
         {__LINE__, 1007, 1, ""},
-        {__LINE__, 1008, 500, AboutText},
+        {__LINE__, 1008, 500, kAboutText},
         {__LINE__, 4242, 40, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         char buffer[600];
         memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ((int)strlen(c.text), LoadStringA(nullptr, c.id, buffer, c.size));
@@ -39,8 +39,8 @@ TEST(StringTable, TextsCutToTheBuffer) {
 }
 
 TEST(StringTable, AboutTextFitsItsBuffer) {
-    EXPECT_GT(strlen(AboutText), 0u);
-    EXPECT_LE(strlen(AboutText), 499u);
+    EXPECT_GT(strlen(kAboutText), 0u);
+    EXPECT_LE(strlen(kAboutText), 499u);
 }
 
 }  // namespace

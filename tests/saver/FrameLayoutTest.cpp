@@ -131,7 +131,7 @@ TEST(FrameLayout, TheFullScreenFrameIsCentredOnThePrimaryMonitor) {
          {64, 0, 144, 60}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row at line " << c.line << ": " << c.what);
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.what);
         const RECT& v = c.virtualScreen;
         RECT area = LayoutArea(v, c.primary, false);
         RECT frame = LayoutFrameRectIn(area, c.width, c.height);

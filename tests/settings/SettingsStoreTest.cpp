@@ -22,13 +22,13 @@ Loaded Load() {
     return v;
 }
 
-const char* const NoFile = nullptr;
+const char* const kNoFile = nullptr;
 
 // The file text for the section; "Delay=100" etc. as the base of most rows.
 std::string Section(const std::string& lines) {
     return "[Vellomar]\r\n" + lines;
 }
-const std::string Base = "Delay=100\r\nRows=3\r\nDrive=D\r\nWidth=50\r\nHeight=60\r\n";
+const std::string kBase = "Delay=100\r\nRows=3\r\nDrive=D\r\nWidth=50\r\nHeight=60\r\n";
 
 TEST(SettingsStore, FileContentsToValues) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(SettingsStore, FileContentsToValues) {
         const char* file;  // null: no file
         Loaded want;
     } cases[] = {
-        {__LINE__, NoFile, {5, 1, 'C', 80, 100}},
+        {__LINE__, kNoFile, {5, 1, 'C', 80, 100}},
         {__LINE__, "", {5, 1, 'C', 80, 100}},
         {__LINE__, "[Other]\r\nDelay=100\r\nRows=3\r\nDrive=D\r\n", {5, 1, 'C', 80, 100}},
         {__LINE__, "[Vellomar]\r\n", {5, 1, 'C', 80, 100}},
@@ -89,7 +89,7 @@ TEST(SettingsStore, FileContentsToValues) {
         {__LINE__, "[Vellomar]\r\nDelay=100\r\nDelay=200\r\n", {100, 1, 'C', 80, 100}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         std::string text = c.file ? c.file : "";
         ASSERT_TRUE(PutProfileFile("vellomar.ini", c.file ? &text : nullptr));
         Loaded got = Load();
@@ -102,7 +102,7 @@ TEST(SettingsStore, FileContentsToValues) {
 }
 
 TEST(SettingsStore, ReadingTwiceGivesTheSameAndChangesNothing) {
-    std::string text = Section(Base);
+    std::string text = Section(kBase);
     ASSERT_TRUE(PutProfileFile("vellomar.ini", &text));
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass);

@@ -69,7 +69,7 @@ TEST_F(StreamFaults, FileThatGivesNothingIsPassedOver) {
             {__LINE__, [](const char* s) { NativeLimitRead(s, 1); }},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "line " << c.line << ", " << files[victim]);
+            const testing::ScopedTrace row(__FILE__, c.line, files[victim]);
             NativeResetFaults();
             c.arm(suffix.c_str());
             std::string pass = PassWithout(files[victim]);
@@ -145,7 +145,7 @@ TEST_F(StreamFaults, PassThatCannotRestartFailsTheRead) {
         {__LINE__, [] { NativeFailOpen(nullptr, ERROR_ACCESS_DENIED); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         NativeResetFaults();
         ASSERT_TRUE(TestDriveReset('T'));
         ASSERT_TRUE(TestWriteFile("T:\\only", "12345"));

@@ -70,7 +70,7 @@ TEST(Stream, NewPassFollowsAWalkThatEndsWithoutAFile) {
         {__LINE__, {"T:\\d"}, {{"T:\\d\\1", "one"}, {"T:\\d\\2", ""}, {"T:\\3", "three!"}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         ASSERT_TRUE(TestDriveReset('T'));
         for (const std::string& directory : c.directories) {
             ASSERT_TRUE(TestMakeDir(directory.c_str()));

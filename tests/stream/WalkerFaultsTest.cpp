@@ -73,7 +73,7 @@ TEST_F(WalkerFaults, ListingThatFailsWhileReadEndsTheWalk) {
         {__LINE__, 4, {{inD[0], 1}, {inD[1], -1}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         NativeFailListing("\\D", c.entries, ERROR_READ_FAULT);
         ExpectCalls(c.calls, RunWalker("T:"));
     }
@@ -193,7 +193,7 @@ TEST_F(WalkerFaults, NamesOfMaxPathOrMoreAreRefused) {
         }
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row at line " << c.line << ", " << c.name.size());
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.name.size());
         DirWalker* walker = WalkerCreate("T:", c.name.c_str());
         EXPECT_EQ(c.walked, walker != nullptr);
         WalkerDestroy(walker);

@@ -46,7 +46,7 @@ TEST(Walker, HandsOutFilesInListingOrderWithResultCodes) {
         {__LINE__, {"T:\\d\\", "T:\\d\\e\\", "T:\\f"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        const testing::ScopedTrace row(__FILE__, c.line, "");
         ASSERT_TRUE(TestDriveReset('T'));
         ASSERT_TRUE(MakeTree(c.entries));
         std::vector<WalkStep> steps = ListingOrder("T:");

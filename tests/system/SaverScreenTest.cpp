@@ -134,7 +134,7 @@ TEST_F(SaverScreen, InputThatIsNoCommandWhileSteppingCloses) {
         {__LINE__, "a mouse movement", [] { SendMouseMove(60, 40); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row at line " << c.line << ": " << c.what);
+        const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.what);
         StartStepping(TestSettings{});
         if (HasFatalFailure()) return;
         Pump(300);
