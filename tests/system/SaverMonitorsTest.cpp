@@ -18,7 +18,6 @@
 
 namespace {
 
-const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
 
 std::string Text(const RECT& r) {
     char text[80];
@@ -84,24 +83,10 @@ protected:
             EXPECT_EQ("", CheckPattern(held, r, 0)) << "outside the frame, " << Text(r);
 
         SendKey('C');
-        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-        const size_t stride = (size_t)((w * 3 + 3) & ~3);
         std::string file;
-        ASSERT_TRUE(PumpUntil(10000, [&] {
-            return TestReadFile(kCapturePath, &file) && file.size() == 54 + stride * h;
-        })) << "no capture of the " << w << " x " << h << " frame";
-        int wrong = 0;
-        for (int y = 0; y < h && wrong == 0; ++y)
-            for (int x = 0; x < w; ++x) {
-                size_t at = 54 + (size_t)(h - 1 - y) * stride + 3 * x;
-                uint32_t pixel = (uint32_t)(unsigned char)file[at + 2] << 16 |
-                                 (uint32_t)(unsigned char)file[at + 1] << 8 | (unsigned char)file[at];
-                if (pixel != held.At(frame.left + x, frame.top + y)) {
-                    ADD_FAILURE() << "capture pixel (" << x << ", " << y << ") differs from the screen";
-                    ++wrong;
-                    break;
-                }
-            }
+        ASSERT_TRUE(WaitForCapture(frame.right - frame.left, frame.bottom - frame.top, &file, 10000))
+            << "no capture of the frame";
+        EXPECT_EQ("", CheckCaptureAgainstScreen(file, held, frame));
         SendKey('X');
         EXPECT_TRUE(WaitForExit(&run, 10000));
     }

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
-
 // The test program keeps code page 1252 (it has no manifest): names go through the
 // wide calls, written here in UTF-8.
 std::wstring Wide(const std::string& utf8) {

@@ -12,7 +12,6 @@ const RECT kFrame = {102, 0, 921, 768};
 const RECT kLeftBand = {0, 0, 102, 768};
 const RECT kRightBand = {921, 0, 1024, 768};
 const RECT kWholeScreen = {0, 0, 1024, 768};
-const char kCapturePath[] = "c:\\temp\\vellomar.bmp";
 
 class SaverScreen : public ::testing::Test {
 protected:
@@ -82,9 +81,8 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     const int stride = 2460;  // 819 pixels of 3 bytes, padded to a multiple of 4
     const size_t fileSize = 54 + (size_t)stride * 768;
     std::string file;
-    ASSERT_TRUE(PumpUntil(10000, [&] {
-        return TestReadFile(kCapturePath, &file) && file.size() == fileSize;
-    })) << "no capture file of " << fileSize << " bytes, have " << file.size();
+    ASSERT_TRUE(WaitForCapture(819, 768, &file, 10000))
+        << "no capture file of " << fileSize << " bytes, have " << file.size();
     auto u32 = [&](size_t at) {
         return (uint32_t)(unsigned char)file[at] | (uint32_t)(unsigned char)file[at + 1] << 8 |
                (uint32_t)(unsigned char)file[at + 2] << 16 | (uint32_t)(unsigned char)file[at + 3] << 24;
@@ -94,18 +92,7 @@ TEST_F(SaverScreen, ShowsTheDriveInAFrozenDesktopHoldsCapturesAndResumes) {
     EXPECT_EQ(54u, u32(10));
     EXPECT_EQ(819u, u32(18));
     EXPECT_EQ(768u, u32(22));
-    int wrong = 0;
-    for (int m = 0; m < 768 && wrong < 5; ++m)  // file rows bottom-up
-        for (int x = 0; x < 819; ++x) {
-            size_t at = 54 + (size_t)m * stride + 3 * x;
-            uint32_t pixel = (uint32_t)(unsigned char)file[at + 2] << 16 |
-                             (uint32_t)(unsigned char)file[at + 1] << 8 | (unsigned char)file[at];
-            if (pixel != held.At(kFrame.left + x, 767 - m)) {
-                ADD_FAILURE() << "capture row " << m << " pixel " << x << " differs from the screen";
-                ++wrong;
-                break;
-            }
-        }
+    EXPECT_EQ("", CheckCaptureAgainstScreen(file, held, kFrame));
     EXPECT_TRUE(StaysStill(held, 500)) << "C ended the hold";
 
     // P again during the hold keeps holding; R then resumes at once.

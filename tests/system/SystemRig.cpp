@@ -217,6 +217,30 @@ std::string CheckFrameAgainstStream(const ScreenShot& shot, const RECT& frame, i
     return "";
 }
 
+bool WaitForCapture(int w, int h, std::string* file, DWORD milliseconds) {
+    const size_t size = 54 + (size_t)((w * 3 + 3) & ~3) * h;
+    return PumpUntil(milliseconds, [&] { return TestReadFile(kCapturePath, file) && file->size() == size; });
+}
+
+std::string CheckCaptureAgainstScreen(const std::string& file, const ScreenShot& shot, const RECT& frame) {
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const size_t stride = (size_t)((w * 3 + 3) & ~3);
+    if (file.size() != 54 + stride * h) return "the capture is not the frame's size";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t at = 54 + (size_t)(h - 1 - y) * stride + 3 * x;  // rows bottom-up
+            uint32_t pixel = (uint32_t)(unsigned char)file[at + 2] << 16 |
+                             (uint32_t)(unsigned char)file[at + 1] << 8 | (unsigned char)file[at];
+            if (pixel != shot.At(frame.left + x, frame.top + y)) {
+                char text[120];
+                snprintf(text, sizeof text, "capture pixel (%d, %d) is %06x, the screen shows %06x", x,
+                         y, pixel, shot.At(frame.left + x, frame.top + y));
+                return text;
+            }
+        }
+    return "";
+}
+
 std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)

@@ -53,6 +53,14 @@ std::string DriveFingerprint(const Fixture& fixture);
 // Returns an empty string when it matches, else what differs.
 std::string CheckFrameAgainstStream(const ScreenShot& shot, const RECT& frame, int rows,
                                     const std::string& stream);
+// Where C during a hold writes the frame.
+inline constexpr char kCapturePath[] = "c:\\temp\\vellomar.bmp";
+// Waits until the capture file holds a whole frame of w x h pixels; false when it does not
+// in time. `file` gets its bytes.
+bool WaitForCapture(int w, int h, std::string* file, DWORD milliseconds);
+// Empty when the capture file's pixels are exactly what `shot` shows in `frame`.
+std::string CheckCaptureAgainstScreen(const std::string& file, const ScreenShot& shot, const RECT& frame);
+
 // Empty when every pixel of the rectangle shows PatternAt(x, y, variant).
 std::string CheckPattern(const ScreenShot& shot, const RECT& r, int variant);
 
