@@ -1,6 +1,13 @@
 # Project-wide build rules: warnings as errors for our own targets, sanitizers on the
 # native preset, and one way to declare a test that runs natively or under Wine.
 
+# The Wine prefix that runs this tree's programs: 64-bit programs need a 64-bit prefix.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(VELLOMAR_WINE_ARCH win64)
+else()
+  set(VELLOMAR_WINE_ARCH win32)
+endif()
+
 option(VELLOMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VELLOMAR_SANITIZE AND NOT VELLOMAR_WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -59,7 +66,7 @@ function(vellomar_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
+    ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_WINE_ARCH=${VELLOMAR_WINE_ARCH};VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
   if(ARG_USES_SAVER AND TARGET vellomar)
     add_dependencies(${name} vellomar)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)

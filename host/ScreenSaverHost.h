@@ -10,10 +10,12 @@ inline constexpr char kSaverWindowClass[] = "WindowsScreenSaverClass";
 // The module instance, kept by the host for resource loads.
 extern HINSTANCE hMainInstance;
 
-// Supplied by the saver.
+// Supplied by the saver. The dialog procedure answers TRUE or FALSE in the width of a
+// dialog procedure's result (INT_PTR): on 64-bit Windows a BOOL would leave the upper half
+// of the register undefined.
 extern "C" LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-extern "C" BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
-                                                  LPARAM lParam);
+extern "C" INT_PTR WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                                     LPARAM lParam);
 extern "C" BOOL WINAPI RegisterDialogClasses(HANDLE instance);
 
 // Supplied by the host: default handling of the saver window's messages.

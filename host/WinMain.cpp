@@ -52,7 +52,9 @@ int RunFullScreen(HINSTANCE instance) {
 }
 
 int RunPreview(HINSTANCE instance, DWORD parentNumber) {
-    HWND parent = (HWND)(UINT_PTR)parentNumber;
+    // Window handles are 32-bit values on every Windows; a 64-bit process widens one by
+    // sign extension, as the system does.
+    HWND parent = (HWND)(LONG_PTR)(LONG)parentNumber;
     if (!parent || !IsWindow(parent)) {
         return -1;
     }

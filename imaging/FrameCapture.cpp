@@ -13,6 +13,9 @@
 //
 // The headers are written straight from their records, which have exactly this layout on
 // every build (packed, little-endian targets only).
+static_assert(sizeof(BITMAPFILEHEADER) == 14, "the file header as the file holds it");
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the info header as the file holds it");
+
 int SaveFrameBMP(const BYTE* bits, int width, int height, const char* path) {
     if (!bits) {
         return 1;

@@ -161,8 +161,8 @@ extern "C" BOOL WINAPI RegisterDialogClasses(HANDLE instance) {
     return TRUE;
 }
 
-extern "C" BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
+extern "C" INT_PTR WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                                     LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         OpenDialog(dialog);
         return TRUE;  // the dialog manager focuses the first tab stop, the Delay field

@@ -2,10 +2,11 @@
 # copy of one, and a private X server. Sourced by scripts/wine-run, scripts/run and
 # bench/saver/run-bench; it defines functions and sets nothing until they are called.
 
-# The environment of every Wine program here: a 32-bit prefix, no debug output, no
-# Mono/Gecko installers (wineboot takes ~16 s with them, ~5 s without), no menu entries.
+# The environment of every Wine program here: a prefix of VELLOMAR_WINE_ARCH (win32, the
+# default, or win64, which runs 32- and 64-bit programs), no debug output, no Mono/Gecko
+# installers (wineboot takes ~16 s with them, ~5 s without), no menu entries.
 vellomar_wine_env() {
-  export WINEARCH=win32
+  export WINEARCH="${VELLOMAR_WINE_ARCH:-win32}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
@@ -44,8 +45,10 @@ vellomar_make_prefix() {
 # all the registry files, which the server rewrites in place. (Across file systems, where
 # no hard link can be made, the folders are copied too.)
 vellomar_copy_prefix() {
-  local template=$1 copy=$2 shared=(drive_c/windows/system32 drive_c/windows/winsxs)
-  local excludes=() folder
+  local template=$1 copy=$2 shared=() excludes=() folder
+  for folder in drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs; do
+    if [ -d "$template/$folder" ]; then shared+=("$folder"); fi
+  done
   for folder in "${shared[@]}"; do excludes+=(--exclude="./$folder"); done
   mkdir -p "$copy"
   tar -C "$template" "${excludes[@]}" -cf - . | tar -C "$copy" -xf - || return 1

@@ -99,6 +99,10 @@ TEST(Resources, VersionBlockNamesTheProduct) {
         {__LINE__, "ProductVersion", "1.0.0"},
         {__LINE__, "FileVersion", "1.0.0"},
         {__LINE__, "OriginalFilename", "VELLOMAR.SCR"},
+        // Which processor the module is for: that of this test, built in the same tree.
+        {__LINE__, "FileDescription",
+         sizeof(void*) == 8 ? "Vellomar screen saver for 64-bit Windows (x64)"
+                            : "Vellomar screen saver for 32-bit Windows (x86)"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, testing::Message() << c.name);
