@@ -1,5 +1,7 @@
 #include "imaging/FrameBits.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 // A frame row as it lies in memory, width 5 at alignment 4:
@@ -70,4 +72,14 @@ int InitBitmapInfoHeader(BITMAPINFOHEADER* header, int width, int height, int en
     // Each row is padded to a whole number of 32-bit words.
     header->biSizeImage = (((DWORD)bitCount * (DWORD)width + 31) >> 5) * 4 * (DWORD)height;
     return bitCount <= 8 ? colors : 0;
+}
+
+void UnrollFrameRing(BYTE* bits, int width, int height, int* base) {
+    if (!bits || !base || *base <= 0 || *base >= height) {
+        if (base) *base = 0;
+        return;
+    }
+    int stride = RowStride(width, 4);
+    std::rotate(bits, bits + (size_t)*base * stride, bits + (size_t)height * stride);
+    *base = 0;
 }

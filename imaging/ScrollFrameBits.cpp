@@ -24,12 +24,34 @@ int ScrollStepRows(int height) {
 // Moving the rows up is one overlapping copy towards higher addresses; memmove does it as
 // if every source row were read before its destination is written, which is the same as
 // copying row by row from the top down.
-DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height) {
+//
+// As a ring (memory row `base` holds the picture's bottom row, the rows above it follow
+// upward and wrap round to memory row 0), a step moves only the base: the r rows that
+// drop out at the top are the r memory rows just below the base, and the new bytes go
+// there, at most two reads when they wrap past the last memory row.
+//
+//   memory row  before (base b)      after (base b - r)
+//   b+1 ...     rows above bottom    unchanged
+//   b           bottom row           the row above the new bottom rows
+//   b-1 ...     top rows (dropping)  new bytes, the first ones at memory row b - r
+//
+// A whole frame moved per step is a memmove of megabytes; the ring moves nothing.
+DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height, int* ringBase) {
     if (!bits || !stream || width <= 0 || height <= 0) {
         return stream;
     }
     int stride = RowStride(width, 4);
     int rows = ScrollStepRows(height);
+    if (ringBase) {
+        int base = ((*ringBase - rows) % height + height) % height;
+        *ringBase = base;
+        int first = rows < height - base ? rows : height - base;
+        if (DriveStreamRead(stream, bits + (size_t)base * stride, stride * first) < 1 ||
+            (rows > first && DriveStreamRead(stream, bits, stride * (rows - first)) < 1)) {
+            return DriveStreamDestroy(stream);
+        }
+        return stream;
+    }
     int keep = height - rows;
     if (keep > 0) {
         memmove(bits + (size_t)rows * stride, bits, (size_t)keep * stride);

@@ -1,9 +1,9 @@
 #include "imaging/ScrollStep.h"
 
-DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame) {
+DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame, int* ringBase) {
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
-    stream = ScrollFrameBits(stream, bits, width, height);
+    stream = ScrollFrameBits(stream, bits, width, height, ringBase);
     if (!stream || !bits || width <= 0 || height <= 0) {
         return stream;
     }

@@ -17,6 +17,8 @@ struct SaverStateRecord {
     int colorDepth;  // bits per pixel of the screen, measured at the first set-up
     DriveStream* stream;
     BYTE* frameBits;
+    int frameBase;  // memory row of the picture's bottom row: the bits are a ring of rows
+    int whiteRows;  // top rows of the picture still all white from the set-up
     ScreenBand leftBand;
     ScreenBand rightBand;
     ScreenBand topBand;

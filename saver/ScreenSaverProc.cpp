@@ -5,6 +5,7 @@
 #include "imaging/ScreenBand.h"
 #include "imaging/ScrollStep.h"
 #include "saver/SaverState.h"
+#include "saver/SaverStep.h"
 #include "saver/SetupSaver.h"
 #include "stream/DriveStream.h"
 
@@ -43,12 +44,40 @@ void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin)
     PaintScreenBand(&band, dc, &source, part.left, part.top);
 }
 
-void Paint(HWND window) {
+// The frame bits are a ring of rows (FrameBits.h): from the top the frame shows the
+// memory rows below the base, then those from the base up, each piece one bottom-up DIB
+// painted where it meets the update rectangle. The rows still white from the set-up are
+// filled white instead: the same pixels, without a frame of bytes to send (which makes
+// the first paint, the whole frame, cheap).
+void PaintFrame(HDC dc, const RECT& update) {
     SaverStateRecord& s = SaverState;
     const RECT& frame = s.frameRect;
     int w = frame.right - frame.left;
     int h = frame.bottom - frame.top;
+    RECT white = {frame.left, frame.top, frame.right, frame.top + s.whiteRows}, part;
+    if (IntersectRect(&part, &white, &update)) {
+        FillRect(dc, &part, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    }
+    RECT bytes = {frame.left, frame.top + s.whiteRows, frame.right, frame.bottom}, area;
+    if (!IntersectRect(&area, &bytes, &update)) return;
+    struct Piece {
+        int top;       // first screen row of the piece, from the frame's top
+        int height;    // rows
+        int firstRow;  // memory row of the piece's bottom row
+    } pieces[2] = {{0, s.frameBase, 0}, {s.frameBase, h - s.frameBase, s.frameBase}};
+    for (const Piece& piece : pieces) {
+        RECT place = {frame.left, frame.top + piece.top, frame.right, frame.top + piece.top + piece.height};
+        if (piece.height <= 0 || !IntersectRect(&part, &place, &area)) continue;
+        int pw = part.right - part.left;
+        int ph = part.bottom - part.top;
+        PaintDIB(dc, 24, nullptr, 0, s.frameBits + (size_t)piece.firstRow * RowStride(w, 4), w,
+                 piece.height, part.left, part.top, pw, ph, part.left - place.left,
+                 part.top - place.top, pw, ph);
+    }
+}
 
+void Paint(HWND window) {
+    SaverStateRecord& s = SaverState;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     if (!s.setUp) {
@@ -75,13 +104,7 @@ void Paint(HWND window) {
     PaintBand(s.topBand, dc, ps.rcPaint, origin);
     PaintBand(s.bottomBand, dc, ps.rcPaint, origin);
 
-    RECT part;
-    if (dc && s.frameBits && IntersectRect(&part, &frame, &ps.rcPaint)) {
-        int pw = part.right - part.left;
-        int ph = part.bottom - part.top;
-        PaintDIB(dc, 24, nullptr, 0, s.frameBits, w, h, part.left, part.top, pw, ph,
-                 part.left - frame.left, part.top - frame.top, pw, ph);
-    }
+    if (dc && s.frameBits) PaintFrame(dc, ps.rcPaint);
     EndPaint(window, &ps);
 
     // The preview child is never activated, so its first paint starts the stepping.
@@ -114,8 +137,11 @@ int KeyCommand(HWND window, WPARAM key) {
         return 1;
     case 'C':
         if (SaverState.timerId != kHoldTimer) return 0;
-        // No steps run during a hold, so the bits are still what the screen shows. Whether
-        // the file could be written is not shown to the user.
+        // No steps run during a hold, so the bits are still what the screen shows; unrolled,
+        // the ring is the file's rows in order. Whether the file could be written is not
+        // shown to the user.
+        UnrollFrameRing(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
+                        SaverState.frameRect.bottom - SaverState.frameRect.top, &SaverState.frameBase);
         SaveFrameBMP(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
                      SaverState.frameRect.bottom - SaverState.frameRect.top, kCaptureFilePath);
         return 1;
@@ -131,7 +157,7 @@ void Tick(HWND window, WPARAM id) {
         StopRecordedTimer(window);
         StartTimer(window, kStepTimer, s.Delay);
     }
-    s.stream = ScrollStep(window, s.stream, s.frameBits, s.frameRect);
+    SaverStep(window);
     // Paint the new strip now rather than when the queue next runs dry.
     UpdateWindow(window);
 }

@@ -6,6 +6,7 @@
 #include "imaging/ScrollStep.h"
 #include "saver/FrameLayout.h"
 #include "saver/SaverState.h"
+#include "saver/SaverStep.h"
 #include "settings/SettingsStore.h"
 #include "stream/DriveStream.h"
 
@@ -54,5 +55,7 @@ void SetupSaver(HWND window) {
     s.frameBits = AllocImage(w, h, 4);
     // Without a block there is nothing to fill; painting and stepping skip absent bits.
     if (s.frameBits) memset(s.frameBits, 0xFF, ImageSize(w, h, 4));
-    s.stream = ScrollStep(window, s.stream, s.frameBits, s.frameRect);
+    s.frameBase = 0;
+    s.whiteRows = s.frameBits ? h : 0;
+    SaverStep(window);
 }

@@ -156,8 +156,18 @@ void UpdateRowsField(HWND dialog, int rows) {
     SetDlgItemTextA(dialog, IDC_ROWS, text);
 }
 
+// The common controls (the dialog's trackbars) are loaded here, by the configuration run
+// alone: linked in, comctl32 would be loaded into every saver process too, which never
+// shows a dialog (about a megabyte of memory and part of the start). The manifest makes
+// this the current version 6.
 extern "C" BOOL WINAPI RegisterDialogClasses(HANDLE instance) {
-    InitCommonControls();
+    HMODULE controls = LoadLibraryA("comctl32.dll");
+    auto initCommonControls =
+        controls ? (void(WINAPI*)(void))(void*)GetProcAddress(controls, "InitCommonControls") : nullptr;
+    if (!initCommonControls) {
+        return FALSE;
+    }
+    initCommonControls();
     return TRUE;
 }
 

@@ -1,17 +1,23 @@
 // Steps per second and CPU per tick of the real saver against a bare program that does
-// the least a tick can: scroll the same rect by the same rows and paint the same strip.
-//   SaverBench.exe [seconds]          runs both and prints the ratios
-//   SaverBench.exe baseline R S OUT   the bare program (R rows, S seconds, count to OUT)
+// the least a tick can: move the same rect by the same rows and paint the same strip, and
+// at full frame also read as many bytes per tick from the same kind of file.
+//   SaverBench.exe [seconds [pairs]]   alternates the two, pairs times each way, and
+//                                       prints the median ratios and their spread
+//   SaverBench.exe baseline R S        the bare program (R rows, S seconds)
 // CPU is read from /proc (through Wine's Z: drive) for the drawing process, the X server
-// and the wineserver: most of a tick's cost lies outside the program itself.
+// and the wineserver: most of a tick's cost lies outside the program itself. Both runs
+// are watched the same way (a one-row read of the screen every 40 ms), so that the
+// watching costs both the same.
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
+#include "bench/saver/UnixProcesses.h"
 #include "tests/support/SaverDriver.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,41 +28,54 @@ const int kFrameW = 819, kFrameH = 768, kStride = 2460;
 
 struct Baseline {
     int rows;
-    long ticks;
-    std::vector<unsigned char> bits;
+    std::vector<unsigned char> strip;  // the newest rows, bottom-up like the frame bits
+    HFILE file;                        // the drive's file, read in turn like the stream
 } base;
 
+// The new rows' bytes, as the saver's step reads them: from the file, in turn, starting
+// over at its end. The bench reads the bottom row off the screen to count the steps, so
+// the bare program shows real bytes too.
+void ReadStrip() {
+    LONG want = (LONG)base.strip.size();
+    LONG got = _hread(base.file, base.strip.data(), want);
+    if (got < want) {
+        if (got < 0) got = 0;
+        _llseek(base.file, 0, FILE_BEGIN);
+        _hread(base.file, base.strip.data() + got, want - got);
+    }
+}
+
 LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    int rows = base.rows < kFrameH ? base.rows : kFrameH;
     switch (message) {
     case WM_TIMER: {
         // The same move as the saver's step: a copy on the window's DC, then the strip.
-        int rows = base.rows < kFrameH ? base.rows : kFrameH;
         int keep = kFrameH - rows;
         if (keep > 0) {
             HDC dc = GetDC(window);
             BitBlt(dc, kFrame.left, kFrame.top, kFrameW, keep, dc, kFrame.left, kFrame.top + rows, SRCCOPY);
             ReleaseDC(window, dc);
         }
+        ReadStrip();
         RECT strip = {kFrame.left, kFrame.bottom - rows, kFrame.right, kFrame.bottom};
         InvalidateRect(window, &strip, FALSE);
-        ++base.ticks;
         UpdateWindow(window);
         return 0;
     }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        RECT part;
-        if (IntersectRect(&part, &kFrame, &ps.rcPaint)) {
+        RECT strip = {kFrame.left, kFrame.bottom - rows, kFrame.right, kFrame.bottom}, part;
+        if (IntersectRect(&part, &strip, &ps.rcPaint)) {
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             info.bmiHeader.biWidth = kFrameW;
-            info.bmiHeader.biHeight = kFrameH;
+            info.bmiHeader.biHeight = rows;
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 24;
             int w = part.right - part.left, h = part.bottom - part.top;
-            StretchDIBits(dc, part.left, part.top, w, h, part.left - kFrame.left,
-                          kFrameH - (part.top - kFrame.top) - h, w, h, base.bits.data(), &info,
+            StretchDIBits(dc, part.left, part.top, w, h, part.left - strip.left,
+                          rows - (part.top - strip.top) - h, w, h, base.strip.data(), &info,
                           DIB_RGB_COLORS, SRCCOPY);
         }
         EndPaint(window, &ps);
@@ -68,9 +87,10 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunBaseline(int rows, int seconds, const char* out) {
+int RunBaseline(int rows, int seconds) {
     base.rows = rows;
-    base.bits.assign((size_t)kStride * kFrameH, 0x5A);
+    base.strip.assign((size_t)kStride * (rows < kFrameH ? rows : kFrameH), 0x5A);
+    base.file = _lopen("T:\\BIG.BIN", OF_READ);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = BaselineProc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -82,102 +102,13 @@ int RunBaseline(int rows, int seconds, const char* out) {
     DWORD end = GetTickCount() + seconds * 1000;
     MSG msg;
     while (GetTickCount() < end && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-    FILE* f = fopen(out, "w");
-    if (f) {
-        fprintf(f, "%ld\n", base.ticks);
-        fclose(f);
-    }
     return 0;
-}
-
-// --- /proc through Z: ---------------------------------------------------------------
-
-std::string ReadWhole(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-// Unix pids whose command line contains `needle` (and, when given, whose environment
-// contains `environment`).
-std::vector<int> FindUnixProcesses(const char* needle, const std::string& environment) {
-    std::vector<int> pids;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
-    if (find == INVALID_HANDLE_VALUE) return pids;
-    do {
-        int pid = atoi(data.cFileName);
-        if (pid <= 0) continue;
-        std::string dir = std::string("Z:\\proc\\") + data.cFileName;
-        std::string cmd = ReadWhole(dir + "\\cmdline");
-        for (char& c : cmd) if (!c) c = ' ';
-        if (cmd.find(needle) == std::string::npos) continue;
-        if (!environment.empty()) {
-            std::string env = ReadWhole(dir + "\\environ");
-            if (env.find(environment) == std::string::npos) continue;
-        }
-        pids.push_back(pid);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return pids;
-}
-
-// utime + stime in clock ticks.
-long long CpuTicks(int pid) {
-    std::string stat = ReadWhole("Z:\\proc\\" + std::to_string(pid) + "\\stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
-    const char* p = stat.c_str() + close + 2;
-    long long utime = 0, stime = 0;
-    for (int field = 3; field <= 15 && *p; ++field) {
-        if (field == 14) utime = atoll(p);
-        if (field == 15) stime = atoll(p);
-        p = strchr(p, ' ');
-        if (!p) break;
-        ++p;
-    }
-    return utime + stime;
 }
 
 long long CpuOf(const std::vector<int>& pids) {
     long long sum = 0;
-    for (int pid : pids) sum += CpuTicks(pid);
+    for (int pid : pids) sum += CpuNanoseconds(pid);
     return sum;
-}
-
-std::string Prefix() {
-    const char* run = getenv("VELLOMAR_RUN_DIR");
-    return run ? std::string("WINEPREFIX=") + run : std::string();
-}
-
-std::vector<int> ServerProcesses() {
-    std::vector<int> pids = FindUnixProcesses("wineserver", Prefix());
-    // run-bench starts the X server itself and names it.
-    const char* xvfb = getenv("VELLOMAR_BENCH_XVFB_PID");
-    if (xvfb && atoi(xvfb) > 0) pids.push_back(atoi(xvfb));
-    return pids;
-}
-
-std::string ExeDir() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-bool Launch(const std::string& line, PROCESS_INFORMATION* pi) {
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    return CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                          pi) != 0;
 }
 
 // The bottom frame row on the screen, as the B, G, R bytes of the stream. One BitBlt, so
@@ -208,29 +139,54 @@ std::string BottomRowBytes() {
 }
 
 struct Measure {
-    double ticksPerSecond;
-    double cpuPerTick;  // clock ticks of CPU per step
+    double ticksPerSecond = 0;
+    double cpuPerTick = 0;  // ms of CPU per step, all three processes
+    double programShare = 0, xShare = 0, wineserverShare = 0;  // of that CPU
 };
 
-Measure RunSaver(int rows, int seconds, const std::string& stream) {
-    Measure m = {0, 0};
-    TestSettings settings;
-    settings.delay = "5";
-    std::string rowsText = std::to_string(rows);
-    settings.rows = rowsText.c_str();
-    SaverRun run;
-    if (!WriteSettings(settings) || !StartSaver("/s", &run)) {
-        fprintf(stderr, "bench: the saver did not start\n");
-        EndSaver(&run);
-        return m;
+struct Processes {
+    std::vector<int> program, x, wineserver;
+};
+
+Processes FindProcesses(const char* program) {
+    Processes p;
+    p.program = FindUnixProcesses(program, Prefix());
+    p.wineserver = FindUnixProcesses("wineserver", Prefix());
+    // run-bench starts the X server itself and names it.
+    const char* xvfb = getenv("VELLOMAR_BENCH_XVFB_PID");
+    if (xvfb && atoi(xvfb) > 0) p.x.push_back(atoi(xvfb));
+    return p;
+}
+
+struct Cpu {
+    long long program, x, wineserver;
+};
+
+Cpu CpuNow(const Processes& p) {
+    return Cpu{CpuOf(p.program), CpuOf(p.x), CpuOf(p.wineserver)};
+}
+
+void Fill(Measure* m, const Cpu& a, const Cpu& b, double steps, double seconds) {
+    double program = (double)(b.program - a.program), x = (double)(b.x - a.x),
+           server = (double)(b.wineserver - a.wineserver), all = program + x + server;
+    m->ticksPerSecond = steps / seconds;
+    m->cpuPerTick = steps > 0 ? all / steps / 1e6 : 0;
+    if (all > 0) {
+        m->programShare = program / all;
+        m->xShare = x / all;
+        m->wineserverShare = server / all;
     }
-    Sleep(500);
-    std::vector<int> pids = ServerProcesses();
-    for (int pid : FindUnixProcesses("VELLOMAR.SCR", Prefix())) pids.push_back(pid);
-    // The stream wraps every few full frames, so the bottom row is sampled often enough
-    // (fewer than 8 steps apart) that each move forward is known modulo the pass.
+}
+
+// Steps and CPU of a program that shows the stream: each step brings Rows rows, and the
+// bottom row is the first row of the newest strip, so its place in the stream moves by a
+// strip each step. The stream wraps every few full frames, so the row is read often
+// (fewer than 8 steps apart) to know each move modulo the pass.
+Measure Watch(const char* program, int rows, int seconds, const std::string& stream) {
+    Measure m;
+    Processes procs = FindProcesses(program);
     const size_t period = stream.size();
-    long long cpu0 = CpuOf(pids);
+    Cpu cpu0 = CpuNow(procs);
     DWORD t0 = GetTickCount();
     size_t last = stream.find(BottomRowBytes());
     double moved = 0;
@@ -245,54 +201,62 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
         moved += (double)((at + period - last) % period);
         last = at;
     }
-    long long cpu1 = CpuOf(pids);
+    Cpu cpu1 = CpuNow(procs);
     DWORD t1 = GetTickCount();
-    SendKey('X');
-    WaitForExit(&run, 10000);
-    EndSaver(&run);
-
-    // Each step brings Rows rows; the bottom row is the first row of the newest strip.
     if (lost) {
-        fprintf(stderr, "bench: the bottom row is not in the stream\n");
+        fprintf(stderr, "bench: %s: the bottom row is not in the stream\n", program);
         return m;
     }
-    double steps = moved / ((double)kStride * (rows < kFrameH ? rows : kFrameH));
-    m.ticksPerSecond = steps / ((t1 - t0) / 1000.0);
-    m.cpuPerTick = steps > 0 ? (double)(cpu1 - cpu0) / steps : 0;
+    Fill(&m, cpu0, cpu1, moved / ((double)kStride * (rows < kFrameH ? rows : kFrameH)),
+         (t1 - t0) / 1000.0);
     return m;
 }
 
-Measure RunBaseline(int rows, int seconds) {
-    std::string out = ExeDir() + "baseline-count.txt";
-    PROCESS_INFORMATION pi = {};
-    Measure m = {0, 0};
-    char line[600];
-    snprintf(line, sizeof line, "\"%sSaverBench.exe\" baseline %d %d \"%s\"", ExeDir().c_str(),
-             rows, seconds + 1, out.c_str());
-    if (!Launch(line, &pi)) return m;
+Measure RunSaver(int rows, int seconds, const std::string& stream) {
+    TestSettings settings;
+    settings.delay = "5";
+    std::string rowsText = std::to_string(rows);
+    settings.rows = rowsText.c_str();
+    SaverRun run;
+    if (!WriteSettings(settings) || !StartSaver("/s", &run)) {
+        fprintf(stderr, "bench: the saver did not start\n");
+        EndSaver(&run);
+        return Measure();
+    }
     Sleep(500);
-    std::vector<int> pids = ServerProcesses();
-    for (int pid : FindUnixProcesses("SaverBench.exe baseline", Prefix())) pids.push_back(pid);
-    long long cpu0 = CpuOf(pids);
-    Sleep(seconds * 1000);
-    long long cpu1 = CpuOf(pids);
+    Measure m = Watch("VELLOMAR.SCR", rows, seconds, stream);
+    SendKey('X');
+    WaitForExit(&run, 10000);
+    EndSaver(&run);
+    return m;
+}
+
+Measure RunBare(int rows, int seconds, const std::string& stream) {
+    PROCESS_INFORMATION pi = {};
+    char line[600];
+    snprintf(line, sizeof line, "\"%sSaverBench.exe\" baseline %d %d", ExeDir().c_str(), rows,
+             seconds + 2);
+    if (!Launch(line, &pi)) return Measure();
+    Sleep(500);
+    Measure m = Watch("SaverBench.exe baseline", rows, seconds, stream);
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    long total = atol(ReadWhole(out).c_str());
-    // The count covers the whole run (seconds + 1); scale to the measured window.
-    double perSecond = total / (seconds + 1.0);
-    m.ticksPerSecond = perSecond;
-    m.cpuPerTick = perSecond > 0 ? (cpu1 - cpu0) / (perSecond * seconds) : 0;
     return m;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && strcmp(argv[1], "baseline") == 0)
-        return RunBaseline(atoi(argv[2]), atoi(argv[3]), argv[4]);
+    if (argc >= 4 && strcmp(argv[1], "baseline") == 0) return RunBaseline(atoi(argv[2]), atoi(argv[3]));
     int seconds = argc >= 2 ? atoi(argv[1]) : 5;
+    int pairs = argc >= 3 ? atoi(argv[2]) : 7;
 
     // One big file of distinct bytes, so that any row's place in the stream is unique.
     std::string stream((size_t)16 << 20, '\0');
@@ -305,15 +269,33 @@ int main(int argc, char** argv) {
         fprintf(stderr, "bench: no fixture\n");
         return 1;
     }
-    // Full frame: 10000 rows, so the stream must hold many frames.
+    // Full frame: 10000 rows. The two alternate, so that a change of the machine's load
+    // falls on both.
     for (int rows : {1, 10000}) {
-        Measure s = RunSaver(rows, seconds, stream);
-        Measure b = RunBaseline(rows, seconds);
+        std::vector<double> stepRatios, cpuRatios;
+        Measure s, b;
+        for (int pair = 0; pair < pairs; ++pair) {
+            s = RunSaver(rows, seconds, stream);
+            b = RunBare(rows, seconds, stream);
+            if (b.ticksPerSecond > 0) stepRatios.push_back(s.ticksPerSecond / b.ticksPerSecond);
+            if (b.cpuPerTick > 0) cpuRatios.push_back(s.cpuPerTick / b.cpuPerTick);
+            printf("  rows %5d pair %d: saver %.1f steps/s, %.3f ms/tick (program %.0f%%, X %.0f%%, "
+                   "wineserver %.0f%%); bare %.1f ticks/s, %.3f ms/tick (program %.0f%%, X %.0f%%, "
+                   "wineserver %.0f%%)\n",
+                   rows, pair + 1, s.ticksPerSecond, s.cpuPerTick, 100 * s.programShare,
+                   100 * s.xShare, 100 * s.wineserverShare, b.ticksPerSecond, b.cpuPerTick,
+                   100 * b.programShare, 100 * b.xShare, 100 * b.wineserverShare);
+            fflush(stdout);
+        }
+        auto low = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
+        auto high = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
         printf("rows %5d  saver %.1f steps/s, bare %.1f ticks/s, ratio %.3f;  CPU/tick saver "
-               "%.3f, bare %.3f clock ticks, ratio %.3f\n",
-               rows, s.ticksPerSecond, b.ticksPerSecond,
-               b.ticksPerSecond ? s.ticksPerSecond / b.ticksPerSecond : 0, s.cpuPerTick,
-               b.cpuPerTick, b.cpuPerTick ? s.cpuPerTick / b.cpuPerTick : 0);
+               "%.3f, bare %.3f ms, ratio %.3f\n",
+               rows, s.ticksPerSecond, b.ticksPerSecond, Median(stepRatios), s.cpuPerTick,
+               b.cpuPerTick, Median(cpuRatios));
+        printf("rows %5d  spread over %d pairs: steps/s ratio %.3f-%.3f, CPU/tick ratio %.3f-%.3f\n",
+               rows, pairs, low(stepRatios), high(stepRatios), low(cpuRatios), high(cpuRatios));
+        fflush(stdout);
     }
     return 0;
 }

@@ -83,19 +83,66 @@ TEST_F(ScrollFrameBitsTest, MovesRowsUpAndFillsTheBottomInStreamOrder) {
         {__LINE__, 0, 3, 3, 1, {1, -1, -2}},
         {__LINE__, -5, 3, 3, 2, {2, 1, -1}},
     };
+    // Each case twice: plain frame bits, and a ring of rows unrolled after the steps,
+    // which must hold the same picture.
+    for (const Case& c : cases) {
+        for (bool ring : {false, true}) {
+            const testing::ScopedTrace row(__FILE__, c.line, ring ? "as a ring" : "plain");
+            stream = DriveStreamDestroy(stream);
+            stream = DriveStreamCreate('T');
+            ASSERT_TRUE(stream != nullptr);
+            SaverState.Rows = c.rows;
+            int stride = RowStride(c.width, 4);
+            std::vector<BYTE> bits((size_t)stride * c.height);
+            for (int r = 0; r < c.height; r++) memset(&bits[(size_t)r * stride], 0xF0 + r, stride);
+            int base = 0;
+            for (int s = 0; s < c.steps; s++) {
+                ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), c.width, c.height,
+                                                  ring ? &base : nullptr));
+            }
+            UnrollFrameRing(bits.data(), c.width, c.height, &base);
+            EXPECT_EQ(0, base);
+            ExpectRows(bits, stride, data, c.memoryRows, c.line);
+        }
+    }
+}
+
+TEST_F(ScrollFrameBitsTest, ARingOfRowsHoldsThePlainPictureAfterEveryStep) {
+    // Rows that do not divide the height, so that new rows wrap past the last memory row
+    // and are read in two pieces; a row of the ring read through FrameRingRow is the plain
+    // bits' row.
+    struct Case {
+        int line;
+        int rows, width, height;
+    } cases[] = {
+        {__LINE__, 3, 5, 7},
+        {__LINE__, 5, 2, 7},
+        {__LINE__, 6, 1, 7},
+        {__LINE__, 1, 3, 2},
+    };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        stream = DriveStreamDestroy(stream);
-        stream = DriveStreamCreate('T');
-        ASSERT_TRUE(stream != nullptr);
         SaverState.Rows = c.rows;
+        DriveStream* plainStream = DriveStreamCreate('T');
+        DriveStream* ringStream = DriveStreamCreate('T');
+        ASSERT_TRUE(plainStream && ringStream);
         int stride = RowStride(c.width, 4);
-        std::vector<BYTE> bits((size_t)stride * c.height);
-        for (int r = 0; r < c.height; r++) memset(&bits[(size_t)r * stride], 0xF0 + r, stride);
-        for (int s = 0; s < c.steps; s++) {
-            ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), c.width, c.height));
+        std::vector<BYTE> plain((size_t)stride * c.height, 0xFF), ring = plain;
+        int base = 0;
+        for (int step = 1; step <= 3 * c.height; step++) {
+            ASSERT_EQ(plainStream, ScrollFrameBits(plainStream, plain.data(), c.width, c.height));
+            ASSERT_EQ(ringStream, ScrollFrameBits(ringStream, ring.data(), c.width, c.height, &base));
+            for (int r = 0; r < c.height; r++) {
+                ASSERT_EQ(0, memcmp(&plain[(size_t)r * stride],
+                                    &ring[(size_t)FrameRingRow(base, r, c.height) * stride], stride))
+                    << "step " << step << ", picture row " << r << " (base " << base << ")";
+            }
         }
-        ExpectRows(bits, stride, data, c.memoryRows, c.line);
+        std::vector<BYTE> unrolled = ring;
+        UnrollFrameRing(unrolled.data(), c.width, c.height, &base);
+        EXPECT_EQ(plain, unrolled);
+        DriveStreamDestroy(plainStream);
+        DriveStreamDestroy(ringStream);
     }
 }
 
