@@ -81,6 +81,13 @@ Picture FromImage(Display* display, XImage* image, int width, int height) {
     Visual* visual = DefaultVisual(display, DefaultScreen(display));
     Colormap colormap = DefaultColormap(display, DefaultScreen(display));
     bool trueColor = visual->red_mask != 0;
+    // A colour-mapped screen: every entry of the map asked for once, not per pixel.
+    std::vector<XColor> map;
+    if (!trueColor) {
+        map.resize((size_t)visual->map_entries);
+        for (size_t i = 0; i < map.size(); i++) map[i].pixel = i;
+        XQueryColors(display, colormap, map.data(), (int)map.size());
+    }
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             unsigned long pixel = XGetPixel(image, x, y);
@@ -89,9 +96,7 @@ Picture FromImage(Display* display, XImage* image, int width, int height) {
                 rgb = Channel8(pixel, visual->red_mask) << 16 | Channel8(pixel, visual->green_mask) << 8 |
                       Channel8(pixel, visual->blue_mask);
             } else {
-                XColor color = {};
-                color.pixel = pixel;
-                XQueryColor(display, colormap, &color);
+                const XColor& color = map[pixel < map.size() ? pixel : 0];
                 rgb = (uint32_t)(color.red >> 8) << 16 | (uint32_t)(color.green >> 8) << 8 | (color.blue >> 8);
             }
             picture.pixels[(size_t)y * width + x] = rgb;
@@ -160,6 +165,14 @@ void StopXServer(XServer* server) {
         waitpid(server->pid, nullptr, 0);
         server->pid = 0;
     }
+}
+
+XServerScope::~XServerScope() {
+    StopXServer(server);
+}
+
+SaverScope::~SaverScope() {
+    EndSaver(run);
 }
 
 std::string MakeTestFolder(const char* what) {

@@ -31,6 +31,17 @@ struct SaverRun {
     std::string errors;  // path of the file that holds its stderr
 };
 
+// Ends what a test started when the test leaves its scope, also through a failed ASSERT,
+// so that no server or program outlives its test.
+struct XServerScope {
+    XServer* server;
+    ~XServerScope();
+};
+struct SaverScope {
+    SaverRun* run;
+    ~SaverScope();
+};
+
 // A private folder for one test, removed at the end of the process.
 std::string MakeTestFolder(const char* what);
 

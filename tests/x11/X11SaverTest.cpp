@@ -105,12 +105,14 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, c.screen);
         XServer server;
+        XServerScope serverScope = {&server};
         ASSERT_TRUE(StartXServer(&server, c.screen, c.serverOptions));
         Display* display = server.display;
         Picture desktop = PaintDesktop(&server);
         std::string capture = MakeTestFolder("capture") + "/held.bmp";
         SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "60", "-rows",
                                            std::to_string(kRows), "-width", "45", "-height", "55"});
+        SaverScope runScope = {&run};
         RECT frame = FrameRectFor(kScreenWidth, kScreenHeight, 45, 55);
         int w = frame.right - frame.left;
         int h = frame.bottom - frame.top;
@@ -175,6 +177,7 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
 TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
     std::string folder = MakeFixtureFolder();
     XServer server;
+    XServerScope serverScope = {&server};
     ASSERT_TRUE(StartXServer(&server, "640x480x24"));
     Display* display = server.display;
     Picture desktop = PaintDesktop(&server);
@@ -202,6 +205,7 @@ TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
         MovePointer(display, 300, 200);
         std::string capture = MakeTestFolder("capture") + "/c.bmp";
         SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "20"});
+        SaverScope runScope = {&run};
         ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
         c.input();
         int status = -1;
