@@ -84,8 +84,18 @@ void ConvertFrameRows(const StripFormat& format, const BYTE* bits, int width, in
         const BYTE* source = bits + (size_t)(height - 1 - row) * stride;
         char* target = image + (size_t)row * bytesPerLine;
         if (format.plain) {
-            // The frame's B, G, R bytes are the low three bytes of the pixel already.
-            for (int x = 0; x < width; x++, source += 3, target += 4) {
+            // The frame's B, G, R bytes are the low three bytes of the pixel already. Four
+            // pixels are three little-endian words of the frame bits:
+            //   w0 = B0 G0 R0 B1   w1 = G1 R1 B2 G2   w2 = R2 B3 G3 R3
+            int x = 0;
+            for (; x + 4 <= width; x += 4, source += 12, target += 16) {
+                uint32_t w[3];
+                memcpy(w, source, 12);
+                uint32_t pixels[4] = {w[0] & 0xFFFFFFu, w[0] >> 24 | (w[1] & 0xFFFFu) << 8,
+                                      w[1] >> 16 | (w[2] & 0xFFu) << 16, w[2] >> 8};
+                memcpy(target, pixels, 16);
+            }
+            for (; x < width; x++, source += 3, target += 4) {
                 uint32_t pixel = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16;
                 memcpy(target, &pixel, 4);
             }

@@ -197,14 +197,20 @@ void CheckWindowGone(unsigned long errorsBefore) {
     }
 }
 
+// One read of the connection per wake-up, and none when nothing came: the loop runs up to
+// 200 times a second, and every read that finds nothing is a system call for nothing.
 void Run() {
     X11SaverRecord& x = X11Saver;
     Display* display = x.display;
     Exposed exposed = {};
     x.nextStep = Later(Now(), SaverState.Delay);
+    bool readable = true;
     while (x.exitStatus < 0) {
         unsigned long errors = X11ErrorCount();
-        while (x.exitStatus < 0 && XPending(display)) {
+        if (readable) {
+            XEventsQueued(display, QueuedAfterReading);
+        }
+        while (x.exitStatus < 0 && QLength(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
             OnEvent(&event, &exposed);
@@ -231,7 +237,9 @@ void Run() {
         CheckDesktopGrab();
         XFlush(display);
         CheckWindowGone(errors);
-        if (x.exitStatus >= 0 || XPending(display)) {
+        // A wait for a put's completion may have queued events meanwhile.
+        readable = false;
+        if (x.exitStatus >= 0 || QLength(display) > 0) {
             continue;
         }
         now = Now();
@@ -240,7 +248,7 @@ void Run() {
             timeout = kGrabPollMs;
         }
         pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, timeout);
+        readable = poll(&connection, 1, timeout) > 0;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "x11/X11Picture.h"
 
-#include "imaging/FrameBits.h"
 #include "imaging/FrameCapture.h"
 #include "imaging/ScrollStep.h"
 #include "saver/FrameLayout.h"
@@ -128,16 +127,16 @@ void SetupPicture(void) {
     s.frameRect = LayoutFrameRect(x.width, x.height, s.Width, s.Height);
     int w = FrameWidth();
     int h = FrameHeight();
-    s.frameBits = FreeImage(s.frameBits);
+    FrameWindowFree(&x.frame);
+    s.frameBits = nullptr;
     StripImageDestroy(&x.strip, x.display);
     if (PictureShowsFrame()) {
-        s.frameBits = AllocImage(w, h, 4);
-        // Without a block there is nothing to show; painting and stepping skip absent bits.
-        if (s.frameBits) {
-            memset(s.frameBits, 0xFF, ImageSize(w, h, 4));
-        }
+        // White frame bits; without a block there is nothing to show, and painting and
+        // stepping skip absent bits.
+        FrameWindowCreate(&x.frame, w, h);
         StripImageCreate(&x.strip, x.display, x.visual, x.depth, w, h, true);
-        s.stream = ScrollFrameBits(s.stream, s.frameBits, w, h);
+        s.stream = FrameWindowStep(&x.frame, s.stream);
+        s.frameBits = FrameWindowBits(&x.frame);
     }
     PaintPicture(0, 0, x.width, x.height);
 }
@@ -172,7 +171,8 @@ void StepPicture(void) {
     int h = FrameHeight();
     int rows = ScrollStepRows(h);
     int keep = h - rows;
-    s.stream = ScrollFrameBits(s.stream, s.frameBits, w, h);
+    s.stream = FrameWindowStep(&x.frame, s.stream);
+    s.frameBits = FrameWindowBits(&x.frame);
     // A failed read has destroyed the stream; like the Windows saver, the screen is then
     // left as it is and the picture stands still from now on.
     if (!s.stream) {
@@ -194,6 +194,7 @@ void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverStateRecord& s = SaverState;
     StripImageDestroy(&x.strip, x.display);
-    s.frameBits = FreeImage(s.frameBits);
+    FrameWindowFree(&x.frame);
+    s.frameBits = nullptr;
     s.stream = DriveStreamDestroy(s.stream);
 }

@@ -1,8 +1,10 @@
 // The one record of the running Linux saver: the X side of it. The picture itself lives
 // where the Windows saver keeps it, in SaverState (settings, stream, frame bits, frame
-// rect, colour depth), so that the core's scroll step reads the same Rows.
+// rect, colour depth), so that the core's scroll step reads the same Rows; the frame
+// bits there are the current frame of `frame`, the block they lie in.
 #pragma once
 
+#include "x11/FrameWindow.h"
 #include "x11/SaverOptions.h"
 #include "x11/StripFormat.h"
 #include "x11/StripImage.h"
@@ -23,6 +25,7 @@ struct X11SaverRecord {
     int width;   // the window's size
     int height;
     GC gc;
+    FrameWindow frame;
     StripFormat format;
     StripImage strip;
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
