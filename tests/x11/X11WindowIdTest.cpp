@@ -102,6 +102,28 @@ TEST(X11WindowId, DrawsIntoTheWindowGivenAndLeavesInputAlone) {
     EXPECT_FALSE(WaitForExit(&run, 500, &status));
     EXPECT_EQ(1, ViewableWindows(display));
 
+    // A window that changes its size gets the frame laid out anew, centred in the new size.
+    XResizeWindow(display, window, 200, 150);
+    XSync(display, False);
+    RECT resized = FrameRectFor(200, 150, 50, 40);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            RECT inside = {0, 0, 200, 150};
+            Picture now = ReadWindow(display, window, inside);
+            RECT lit = {200, 150, -1, -1};
+            for (int y = 0; y < 150; y++) {
+                for (int x = 0; x < 200; x++) {
+                    if (now.At(x, y) != 0) {
+                        lit = {x < lit.left ? x : lit.left, y < lit.top ? y : lit.top,
+                               x + 1 > lit.right ? x + 1 : lit.right, y + 1 > lit.bottom ? y + 1 : lit.bottom};
+                    }
+                }
+            }
+            return lit.left == resized.left && lit.top == resized.top && lit.right == resized.right &&
+                   lit.bottom == resized.bottom;
+        },
+        3000));
+
     // The framework ends it with a signal.
     kill(run.pid, SIGTERM);
     EXPECT_TRUE(WaitForExit(&run, 3000, &status));
@@ -109,7 +131,8 @@ TEST(X11WindowId, DrawsIntoTheWindowGivenAndLeavesInputAlone) {
 
     // A preview whose window is destroyed ends by itself, quietly.
     run = StartSaver(server, {"-window-id", id, "-folder", folder, "-delay", "5"});
-    EXPECT_TRUE(WaitUntil([&] { return !SamePicture(expected, ReadWindow(display, window, frame), &where); },
+    Picture before = ReadWindow(display, window, resized);
+    EXPECT_TRUE(WaitUntil([&] { return !SamePicture(before, ReadWindow(display, window, resized), &where); },
                           5000));
     XDestroyWindow(display, window);
     XSync(display, False);
