@@ -15,6 +15,7 @@
 #include <ftw.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +49,20 @@ struct Folders {
 Folders& TestFolders() {
     static Folders folders;
     return folders;
+}
+
+// A server or program of a test ends with the test's process, however that ends.
+void DieWithTheTest() {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+// An X error in the test's own requests is the test's failure, not the end of its
+// process (Xlib's own handler exits, and what the test started would be left running).
+int ReportError(Display* display, XErrorEvent* error) {
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "X error in the test's request %d: %s\n", error->request_code, text);
+    return 0;
 }
 
 long long NowMs() {
@@ -119,6 +134,7 @@ bool StartXServer(XServer* server, const char* screen, const std::vector<std::st
     words.insert(words.end(), extra.begin(), extra.end());
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithTheTest();
         close(pipeFds[0]);
         int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
@@ -147,6 +163,7 @@ bool StartXServer(XServer* server, const char* screen, const std::vector<std::st
         return false;
     }
     server->name = std::string(":") + std::to_string(atoi(number));
+    XSetErrorHandler(ReportError);
     server->display = XOpenDisplay(server->name.c_str());
     if (!server->display) {
         StopXServer(server);
@@ -203,6 +220,7 @@ SaverRun StartSaver(const XServer& server, const std::vector<std::string>& argum
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithTheTest();
         int errors = open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errors, STDERR_FILENO);
         int quiet = open("/dev/null", O_RDWR);
@@ -262,6 +280,7 @@ int RunSaverToEnd(const XServer* server, const std::vector<std::string>& argumen
     std::string errorPath = folder + "/errors";
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithTheTest();
         int quiet = open("/dev/null", O_RDWR);
         dup2(quiet, STDIN_FILENO);
         dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
