@@ -179,11 +179,17 @@ void OnEvent(XEvent* event, Exposed* exposed) {
     }
 }
 
-// The framework's helper has drawn the desktop: show it around the frame.
+// The framework's helper has drawn the desktop: show it around the frame. A helper that
+// failed (or is not installed) leaves black.
 void CheckDesktopGrab() {
     X11SaverRecord& x = X11Saver;
-    if (x.desktopGrab > 0 && waitpid(x.desktopGrab, nullptr, WNOHANG) == x.desktopGrab) {
+    int status = 0;
+    if (x.desktopGrab > 0 && waitpid(x.desktopGrab, &status, WNOHANG) == x.desktopGrab) {
         x.desktopGrab = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            XFreePixmap(x.display, x.desktop);
+            x.desktop = None;
+        }
         PaintPicture(0, 0, x.width, x.height);
     }
 }

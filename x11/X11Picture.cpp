@@ -6,8 +6,6 @@
 #include "saver/SaverState.h"
 #include "x11/X11Saver.h"
 
-#include <string.h>
-
 #include <string>
 #include <vector>
 
