@@ -61,6 +61,15 @@ TEST(X11Framework, TheRealFrameworkShowsTheSaver) {
         for (int i = 0; i < 9000; i++) file.put((char)((i * 29 + i / 300) & 0xFF));
     }
     chmod((folder + "/bytes").c_str(), 0644);
+    // The user 65534 may not be able to reach the build tree (a checkout in a private
+    // home folder): it runs a copy of the program from a folder anyone can read.
+    std::string program = MakeTestFolder("framework-program") + "/vellomar";
+    {
+        std::ifstream from(VELLOMAR_X11_PROGRAM, std::ios::binary);
+        std::ofstream to(program, std::ios::binary);
+        to << from.rdbuf();
+    }
+    ASSERT_EQ(0, chmod(program.c_str(), 0755));
     const int kWidth = 640;
     const int kHeight = 480;
     RECT frame = FrameRectFor(kWidth, kHeight, 50, 40);
@@ -87,7 +96,7 @@ TEST(X11Framework, TheRealFrameworkShowsTheSaver) {
             std::ofstream settings(home + "/.xscreensaver");
             settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
                      << "grabDesktopImages: " << (c.grab ? "True" : "False") << "\n"
-                     << "programs: \\\n  \"Vellomar\" " << VELLOMAR_X11_PROGRAM << " -root -folder " << folder
+                     << "programs: \\\n  \"Vellomar\" " << program << " -root -folder " << folder
                      << " -delay 30000 -rows 10000 -width 50 -height 40 \\n\\\n";
         }
         ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));

@@ -119,7 +119,7 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
         ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
 
         // Let it step a few times, then hold: the picture stands still.
-        usleep(400000);
+        usleep(600000);
         PressKey(display, XK_p);
         Picture held;
         ASSERT_TRUE(WaitUntil(
