@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -34,9 +35,26 @@ X11Settings Load(const char* file, std::vector<const char*> arguments) {
     return settings;
 }
 
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    remove(path);
+    return 0;
+}
+
+// Folders made by the tests, removed when the process ends.
+struct TempFolders {
+    std::vector<std::string> made;
+    ~TempFolders() {
+        for (const std::string& folder : made) {
+            nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+};
+
 std::string TempFolder() {
+    static TempFolders folders;
     char folder[] = "/tmp/vellomar-x11-XXXXXX";
     EXPECT_NE(nullptr, mkdtemp(folder));
+    folders.made.push_back(folder);
     return folder;
 }
 
