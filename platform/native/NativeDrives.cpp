@@ -4,7 +4,10 @@
 #include "platform/native/NativeTestHooks.h"
 
 #include <ctype.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -43,7 +46,9 @@ bool NativeHostPath(const char* path, char* out, size_t outSize) {
             continue;
         }
         if (separator) {
-            host += '/';
+            if (host.back() != '/') {  // the folder "/" ends in one already
+                host += '/';
+            }
             separator = false;
         }
         host += *c;
@@ -64,5 +69,16 @@ bool NativeIsDriveRoot(const char* path) {
             return false;
         }
     }
+    return true;
+}
+
+bool NativeServeFolder(char letter, const char* folder) {
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (!IsLetter(letter) || !folder || !realpath(folder, resolved) ||
+        stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    NativeMapDrive(letter, resolved);
     return true;
 }

@@ -1,7 +1,11 @@
 // The HFILE family over POSIX descriptors: an HFILE is the descriptor itself. Only
 // regular files open: a directory, a FIFO or a device fails with ERROR_ACCESS_DENIED at
 // once (the open is non-blocking, so that a FIFO never waits for a writer, and the one
-// fstat on the open descriptor refuses what is not a regular file).
+// fstat on the open descriptor refuses what is not a regular file). The listings leave
+// FIFOs and devices out, so a walk never asks for one; this is for a path that names one
+// by other means, or that became one since it was listed. A symbolic link is not
+// followed (its open fails with ERROR_PATH_NOT_FOUND): a link can lead out of the tree
+// that is being shown, or to a FIFO or a device.
 //
 // The layer keeps each file's position itself and reads with pread at it: _llseek then
 // costs no system call for FILE_BEGIN and FILE_CURRENT, and the size measured by the
@@ -88,7 +92,7 @@ HFILE _lopen(LPCSTR path, int mode) {
                                                  : ERROR_PATH_NOT_FOUND);
         return HFILE_ERROR;
     }
-    int fd = open(host, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(host, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return HFILE_ERROR;

@@ -6,9 +6,15 @@
 // ERROR_INVALID_PARAMETER.
 //
 // Attributes: a directory gives FILE_ATTRIBUTE_DIRECTORY; a symbolic link to a directory
-// gives FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, as Wine shows it; every
-// other entry (files, links to files, FIFOs) gives FILE_ATTRIBUTE_ARCHIVE. Dangling links
-// and link loops are left out.
+// gives FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, as Wine shows it, and so
+// does a directory on another file system than the one listed, as the platform shows a
+// mount point: the walker enters neither, so a walk stays on its own file system and
+// inside its own tree. Files and links to files give FILE_ATTRIBUTE_ARCHIVE (_lopen does
+// not follow a link). Dangling links, link loops, and FIFOs, sockets and device nodes
+// are left out: the platform's listings hold files and directories only, and opening a
+// FIFO waits for a writer while opening a device can do what the device does on open.
+//
+// A directory costs one stat, for its device; a plain file none.
 #include "platform/native/NativeDrives.h"
 #include "platform/native/NativeFaults.h"
 #include "platform/native/NativeTestHooks.h"
@@ -29,6 +35,7 @@ const char kAllEntries[] = "\\*.*";
 
 struct NativeFind {
     DIR* dir;
+    dev_t device;           // the file system of the directory listed
     std::string directory;  // the Windows path listed
     int dotsLeft;           // "." and ".." still to list (2 in a subdirectory, 0 at a root)
     int returned;           // entries handed out so far
@@ -71,26 +78,39 @@ void Fill(WIN32_FIND_DATAA* data, DWORD attributes, const char* name) {
 }
 
 // The attributes of a directory entry, or 0 when it is to be left out.
-DWORD EntryAttributes(DIR* dir, const struct dirent* entry) {
+DWORD EntryAttributes(const NativeFind* find, const struct dirent* entry) {
+    int folder = dirfd(find->dir);
     unsigned char type = entry->d_type;
     struct stat info;
-    if (type == DT_UNKNOWN) {
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    bool haveInfo = false;
+    if (type == DT_UNKNOWN || type == DT_DIR) {
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return 0;
         }
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        haveInfo = true;
+        type = S_ISDIR(info.st_mode)   ? DT_DIR
+               : S_ISLNK(info.st_mode) ? DT_LNK
+               : S_ISREG(info.st_mode) ? DT_REG
+                                       : DT_FIFO;  // or a socket or device: all left out
     }
-    if (type == DT_DIR) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    if (type == DT_LNK) {
-        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) {
+    switch (type) {
+        case DT_DIR:
+            return haveInfo && info.st_dev != find->device
+                       ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT
+                       : FILE_ATTRIBUTE_DIRECTORY;
+        case DT_LNK:
+            if (fstatat(folder, entry->d_name, &info, 0) != 0) {
+                return 0;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+            }
+            return S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_ARCHIVE : 0;
+        case DT_REG:
+            return FILE_ATTRIBUTE_ARCHIVE;
+        default:
             return 0;
-        }
-        return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT
-                                     : FILE_ATTRIBUTE_ARCHIVE;
     }
-    return FILE_ATTRIBUTE_ARCHIVE;
 }
 
 // 1 with the next entry in `data`, 0 at the end, -1 with the error in `*error`.
@@ -120,7 +140,7 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
             continue;
         }
-        DWORD attributes = EntryAttributes(find->dir, entry);
+        DWORD attributes = EntryAttributes(find, entry);
         if (attributes == 0) {
             continue;
         }
@@ -175,8 +195,14 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    NativeFind* find = new NativeFind{dir, directory, NativeIsDriveRoot(directory.c_str()) ? 0 : 2,
-                                      0, false, fault};
+    struct stat info;
+    if (fstat(dirfd(dir), &info) != 0) {
+        closedir(dir);
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    NativeFind* find = new NativeFind{dir, info.st_dev, directory,
+                                      NativeIsDriveRoot(directory.c_str()) ? 0 : 2, 0, false, fault};
     Live().insert(find);
     NativeCountListing(1);
     DWORD error = ERROR_FILE_NOT_FOUND;

@@ -1,0 +1,129 @@
+// Frame bits to X image pixels in every format a TrueColor visual has: the row order
+// flips (bottom-up to top-down), the B, G, R bytes land at the visual's masks, narrow
+// channels keep a byte's top bits, and the bytes of a pixel come in the image's order.
+#include "imaging/FrameBits.h"
+#include "x11/StripFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+// A 5 x 2 frame: odd width (1 padding byte a row; four pixels and one more, as the
+// conversion takes them), every byte different, so that a swapped colour, a flipped row
+// or a padding byte taken for a pixel all show.
+const int kWidth = 5;
+const int kHeight = 2;
+const BYTE kBits[2][16] = {
+    // memory row 0: the BOTTOM row of the picture
+    {0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x42, 0x43, 0xEE},
+    // memory row 1: the top row
+    {0xA1, 0xA2, 0xA3, 0xB1, 0xB2, 0xB3, 0xC1, 0xC2, 0xFF, 0xD1, 0xD2, 0xD3, 0xE1, 0xE2, 0xE3, 0xEE},
+};
+
+// The blue, green, red bytes of pixel x of picture row y (0 the top).
+void PixelBytes(int x, int y, BYTE* b, BYTE* g, BYTE* r) {
+    const BYTE* p = &kBits[kHeight - 1 - y][3 * x];
+    *b = p[0];
+    *g = p[1];
+    *r = p[2];
+}
+
+// Checks that the channel at `mask` of `pixel` holds `value`: a narrow channel its top
+// bits, a wide one the byte in its top 8 bits, all ones for 0xFF.
+void ExpectChannel(uint32_t pixel, uint32_t mask, BYTE value, const char* name) {
+    int shift = 0;
+    while (!((mask >> shift) & 1)) shift++;
+    int bits = 0;
+    while ((mask >> (shift + bits)) & 1) bits++;
+    uint32_t channel = (pixel & mask) >> shift;
+    if (bits <= 8) {
+        EXPECT_EQ((uint32_t)value >> (8 - bits), channel) << name;
+    } else {
+        EXPECT_EQ((uint32_t)value, channel >> (bits - 8)) << name;
+        if (value == 0xFF) {
+            EXPECT_EQ((1u << bits) - 1, channel) << name;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(StripFormat, EveryTrueColorLayout) {
+    struct Case {
+        int line;
+        int bitsPerPixel;
+        bool msbFirst;
+        uint32_t red, green, blue;
+    } cases[] = {
+        {__LINE__, 32, false, 0xff0000, 0x00ff00, 0x0000ff},  // the usual 24-bit display
+        {__LINE__, 32, true, 0xff0000, 0x00ff00, 0x0000ff},   // a big-endian server
+        {__LINE__, 32, false, 0x0000ff, 0x00ff00, 0xff0000},  // red and blue swapped
+        {__LINE__, 24, false, 0xff0000, 0x00ff00, 0x0000ff},  // packed 24-bit pixels
+        {__LINE__, 24, true, 0xff0000, 0x00ff00, 0x0000ff},
+        {__LINE__, 16, false, 0xf800, 0x07e0, 0x001f},        // 565
+        {__LINE__, 16, true, 0xf800, 0x07e0, 0x001f},
+        {__LINE__, 16, false, 0x7c00, 0x03e0, 0x001f},        // 555, a depth of 15
+        {__LINE__, 32, false, 0x3ff00000, 0x000ffc00, 0x000003ff},  // 10 bits a channel
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        StripFormat format = {};
+        format.bitsPerPixel = c.bitsPerPixel;
+        format.msbFirst = c.msbFirst;
+        format.redMask = c.red;
+        format.greenMask = c.green;
+        format.blueMask = c.blue;
+        ASSERT_EQ(1, StripFormatInit(&format));
+        int bytes = c.bitsPerPixel / 8;
+        int bytesPerLine = kWidth * bytes + 5;  // lines longer than the pixels, as X pads them
+        std::vector<char> image((size_t)bytesPerLine * kHeight, (char)0x5A);
+        // Both rows in two calls, the way a step and a repaint ask for them.
+        ConvertFrameRows(format, &kBits[0][0], kWidth, kHeight, 1, 1, image.data(), bytesPerLine);
+        ConvertFrameRows(format, &kBits[0][0], kWidth, kHeight, 0, 1, image.data(), bytesPerLine);
+        for (int y = 0; y < kHeight; y++) {
+            for (int x = 0; x < kWidth; x++) {
+                BYTE b, g, r;
+                PixelBytes(x, y, &b, &g, &r);
+                const BYTE* at = (const BYTE*)&image[(size_t)y * bytesPerLine + x * bytes];
+                uint32_t got = 0;
+                for (int i = 0; i < bytes; i++) {
+                    got |= (uint32_t)at[i] << (c.msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
+                }
+                SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+                EXPECT_EQ(0u, got & ~(c.red | c.green | c.blue));
+                ExpectChannel(got, c.red, r, "red");
+                ExpectChannel(got, c.green, g, "green");
+                ExpectChannel(got, c.blue, b, "blue");
+            }
+            // The line's padding is not written.
+            EXPECT_EQ((char)0x5A, image[(size_t)y * bytesPerLine + kWidth * bytes]) << y;
+        }
+    }
+}
+
+TEST(StripFormat, FormatsThatCannotBeShown) {
+    struct Case {
+        int line;
+        int bitsPerPixel;
+        uint32_t red, green, blue;
+    } cases[] = {
+        {__LINE__, 8, 0xe0, 0x1c, 0x03},
+        {__LINE__, 32, 0, 0, 0},  // a visual with a colour map
+        {__LINE__, 32, 0xff00ff, 0x00ff00, 0x0000ff00},
+        {__LINE__, 4, 0x8, 0x4, 0x2},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        StripFormat format = {};
+        format.bitsPerPixel = c.bitsPerPixel;
+        format.redMask = c.red;
+        format.greenMask = c.green;
+        format.blueMask = c.blue;
+        EXPECT_EQ(0, StripFormatInit(&format));
+    }
+}

@@ -1,0 +1,223 @@
+// The real program standalone on an X server of its own, driven with real input: the
+// frame shows what the core's stream and scroll step give, the capture holds the same
+// frame bits, the desktop around the frame is the screen as it was before the start;
+// P holds, R resumes, C during a hold writes the capture; everything else ends it.
+// GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
+#include <gtest/gtest.h>
+
+#include "tests/x11/X11Rig.h"
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kScreenWidth = 640;
+const int kScreenHeight = 480;
+
+// Text, a bitmap-like run of distinct bytes and a nested file: a walk of two levels.
+std::string MakeFixtureFolder() {
+    std::string folder = MakeTestFolder("fixture");
+    std::string bytes;
+    for (int i = 0; i < 70000; i++) {
+        bytes += (char)((i * 37 + i / 251) & 0xFF);
+    }
+    std::string sub = folder + "/sub";
+    EXPECT_EQ(0, mkdir(sub.c_str(), 0755));
+    FILE* file = fopen((sub + "/bytes").c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    file = fopen((folder + "/text").c_str(), "wb");
+    fputs("Vellomar shows the bytes of every file as pixels, three bytes to one.\n", file);
+    fclose(file);
+    return folder;
+}
+
+// The frame on the screen equals the model after some number of steps: that number, or
+// -1 when it equals none up to `limit`.
+int MatchingSteps(Display* display, const Picture& shown, const std::string& folder, int width, int height,
+                  int rows, int limit, std::vector<BYTE>* bits) {
+    FrameModel model;
+    if (!FrameModelStart(&model, folder, width, height, rows)) {
+        return -1;
+    }
+    std::string where;
+    int found = -1;
+    for (int steps = 0; steps <= limit; steps++) {
+        if (SamePicture(shown, FramePicture(model.bits, width, height, display), &where)) {
+            found = steps;
+            *bits = model.bits;
+            break;
+        }
+        FrameModelStep(&model);
+    }
+    FrameModelEnd(&model);
+    return found;
+}
+
+bool SameRect(const Picture& screen, const Picture& now, const RECT& rect, std::string* where) {
+    for (int y = rect.top; y < rect.bottom; y++) {
+        for (int x = rect.left; x < rect.right; x++) {
+            if (screen.At(x, y) != now.At(x, y)) {
+                char text[96];
+                snprintf(text, sizeof text, "at %d,%d: %06x before, %06x now", x, y, screen.At(x, y), now.At(x, y));
+                *where = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Waits until the saver holds the input and has drawn its frame (it reads the pointer
+// between the two), so that input from now on is its own.
+bool WaitUntilReady(XServer* server, const Picture& desktop, const RECT& frame) {
+    Display* display = server->display;
+    return WaitUntil([&] { return InputGrabbedElsewhere(display); }, 5000) &&
+           WaitUntil(
+               [&] {
+                   RECT centre = {(frame.left + frame.right) / 2, frame.bottom - 1,
+                                  (frame.left + frame.right) / 2 + 1, frame.bottom};
+                   Picture now = ReadScreen(display, centre);
+                   return now.At(0, 0) != desktop.At(centre.left, centre.top);
+               },
+               5000);
+}
+
+}  // namespace
+
+TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
+    std::string folder = MakeFixtureFolder();
+    const int kRows = 7;
+    struct Case {
+        int line;
+        const char* screen;
+        std::vector<std::string> serverOptions;
+    } cases[] = {
+        {__LINE__, "640x480x24", {}},
+        {__LINE__, "640x480x24", {"-extension", "MIT-SHM"}},  // plain puts, as to a remote display
+        {__LINE__, "640x480x16", {}},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.screen);
+        XServer server;
+        XServerScope serverScope = {&server};
+        ASSERT_TRUE(StartXServer(&server, c.screen, c.serverOptions));
+        Display* display = server.display;
+        Picture desktop = PaintDesktop(&server);
+        std::string capture = MakeTestFolder("capture") + "/held.bmp";
+        SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "60", "-rows",
+                                           std::to_string(kRows), "-width", "45", "-height", "55"});
+        SaverScope runScope = {&run};
+        RECT frame = FrameRectFor(kScreenWidth, kScreenHeight, 45, 55);
+        int w = frame.right - frame.left;
+        int h = frame.bottom - frame.top;
+        ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
+
+        // Let it step a few times, then hold: the picture stands still.
+        usleep(600000);
+        PressKey(display, XK_p);
+        Picture held;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                Picture first = ReadScreen(display, frame);
+                usleep(150000);
+                held = ReadScreen(display, frame);
+                std::string where;
+                return SamePicture(first, held, &where);
+            },
+            3000));
+        std::vector<BYTE> bits;
+        int steps = MatchingSteps(display, held, folder, w, h, kRows, 400, &bits);
+        EXPECT_GE(steps, 3) << "the held frame is no frame of the model";
+
+        // The desktop around the frame: the screen as it was before the saver started.
+        RECT all = {0, 0, kScreenWidth, kScreenHeight};
+        Picture now = ReadScreen(display, all);
+        std::string where;
+        const RECT bands[] = {{0, 0, frame.left, kScreenHeight},
+                              {frame.right, 0, kScreenWidth, kScreenHeight},
+                              {0, 0, kScreenWidth, frame.top},
+                              {0, frame.bottom, kScreenWidth, kScreenHeight}};
+        for (const RECT& band : bands) {
+            EXPECT_TRUE(SameRect(desktop, now, band, &where)) << where;
+        }
+
+        // C during the hold writes exactly those frame bits.
+        PressKey(display, XK_c);
+        std::string written;
+        EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(capture, &written) && written.size() == 54u + bits.size(); },
+                              3000));
+        if (steps >= 0) {
+            EXPECT_TRUE(written == CaptureFileFor(bits, w, h)) << "the capture differs from the held frame";
+        }
+
+        // R resumes: the frame moves on.
+        PressKey(display, XK_r);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::string differs;
+                return !SamePicture(held, ReadScreen(display, frame), &differs);
+            },
+            3000));
+        PressKey(display, XK_q);
+        int status = -1;
+        EXPECT_TRUE(WaitForExit(&run, 3000, &status));
+        EXPECT_EQ(0, status);
+        EXPECT_EQ("", SaverErrors(run));
+        EndSaver(&run);
+        StopXServer(&server);
+    }
+}
+
+TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
+    std::string folder = MakeFixtureFolder();
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "640x480x24"));
+    Display* display = server.display;
+    Picture desktop = PaintDesktop(&server);
+    RECT frame = FrameRectFor(kScreenWidth, kScreenHeight, 80, 100);
+    struct Case {
+        int line;
+        const char* what;
+        std::function<void()> input;
+        bool ends;
+        bool captures;
+    } cases[] = {
+        {__LINE__, "a key", [&] { PressKey(display, XK_q); }, true, false},
+        {__LINE__, "a modifier", [&] { PressKey(display, XK_Shift_L); }, true, false},
+        {__LINE__, "R while stepping", [&] { PressKey(display, XK_r); }, true, false},
+        {__LINE__, "C while stepping", [&] { PressKey(display, XK_c); }, true, false},
+        {__LINE__, "a button", [&] { ClickButton(display, 1); }, true, false},
+        {__LINE__, "the wheel", [&] { ClickButton(display, 4); }, true, false},
+        {__LINE__, "a move of 5 pixels", [&] { MovePointer(display, 305, 200); }, true, false},
+        {__LINE__, "a move of 4 pixels", [&] { MovePointer(display, 304, 196); }, false, false},
+        {__LINE__, "P, then P again", [&] { PressKey(display, XK_p); PressKey(display, XK_p); }, false, false},
+        {__LINE__, "P, then C", [&] { PressKey(display, XK_p); PressKey(display, XK_c); }, false, true},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.what);
+        MovePointer(display, 300, 200);
+        std::string capture = MakeTestFolder("capture") + "/c.bmp";
+        SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "20"});
+        SaverScope runScope = {&run};
+        ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
+        c.input();
+        int status = -1;
+        bool ended = WaitForExit(&run, c.ends ? 3000 : 700, &status);
+        EXPECT_EQ(c.ends, ended);
+        if (ended) {
+            EXPECT_EQ(0, status);
+        }
+        std::string written;
+        EXPECT_EQ(c.captures, ReadWholeFile(capture, &written));
+        EXPECT_EQ("", SaverErrors(run));
+        EndSaver(&run);
+    }
+    StopXServer(&server);
+}

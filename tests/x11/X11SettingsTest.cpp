@@ -1,0 +1,224 @@
+// What the Linux program runs with: the settings file under the command line, the default
+// capture file, the framework's desktop-grab setting, and the settings description that
+// the framework's settings program builds command lines from.
+#include "settings/SaverSettings.h"
+#include "tests/platform/ProfileFile.h"
+#include "x11/DesktopGrab.h"
+#include "x11/SaverOptions.h"
+#include "x11/X11Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+X11Settings Load(const char* file, std::vector<const char*> arguments) {
+    std::string bytes = file ? file : "";
+    EXPECT_TRUE(PutProfileFile("vellomar.ini", file ? &bytes : nullptr));
+    arguments.insert(arguments.begin(), "vellomar");
+    SaverOptions options;
+    std::string error;
+    EXPECT_EQ(1, ParseSaverOptions((int)arguments.size(), arguments.data(), &options, &error)) << error;
+    X11Settings settings;
+    LoadX11Settings(options, &settings);
+    return settings;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    remove(path);
+    return 0;
+}
+
+// Folders made by the tests, removed when the process ends.
+struct TempFolders {
+    std::vector<std::string> made;
+    ~TempFolders() {
+        for (const std::string& folder : made) {
+            nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+};
+
+std::string TempFolder() {
+    static TempFolders folders;
+    char folder[] = "/tmp/vellomar-x11-XXXXXX";
+    EXPECT_NE(nullptr, mkdtemp(folder));
+    folders.made.push_back(folder);
+    return folder;
+}
+
+}  // namespace
+
+TEST(X11Settings, FileUnderOptionsWithTheSameLimits) {
+    const char* kFile = "[Vellomar]\r\nDelay=100\r\nRows=3\r\nWidth=50\r\nHeight=60\r\nFolder=/srv/files\r\n";
+    struct Case {
+        int line;
+        const char* file;  // null: no file
+        std::vector<const char*> arguments;
+        int delay, rows, width, height;
+        const char* folder;
+    } cases[] = {
+        {__LINE__, nullptr, {}, 5, 1, 80, 100, "/"},
+        {__LINE__, kFile, {}, 100, 3, 50, 60, "/srv/files"},
+        {__LINE__, kFile, {"-delay", "40", "-rows", "10000", "-width", "20", "-height", "30"}, 40, 10000, 20, 30,
+         "/srv/files"},
+        {__LINE__, kFile, {"-folder", "/home"}, 100, 3, 50, 60, "/home"},
+        // Options are limited like the file's values.
+        {__LINE__, kFile, {"-delay", "2", "-rows", "0", "-width", "0", "-height", "150"}, 5, 1, 1, 100,
+         "/srv/files"},
+        {__LINE__, kFile, {"-delay", "99999999999", "-rows", "-4", "-width", "-1", "-height", "-99"}, 30000, 1,
+         1, 1, "/srv/files"},
+        {__LINE__, nullptr, {"-rows", "99999999999"}, 5, INT_MAX, 80, 100, "/"},
+        {__LINE__, "[Vellomar]\r\nDelay=99999\r\nWidth=0\r\nFolder=\r\n", {}, 30000, 1, 1, 100, "/"},
+        {__LINE__, "[Other]\r\nFolder=/elsewhere\r\n", {}, 5, 1, 80, 100, "/"},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        X11Settings s = Load(c.file, c.arguments);
+        EXPECT_EQ(c.delay, s.saver.Delay);
+        EXPECT_EQ(c.rows, s.saver.Rows);
+        EXPECT_EQ(c.width, s.saver.Width);
+        EXPECT_EQ(c.height, s.saver.Height);
+        EXPECT_EQ(c.folder, s.folder);
+    }
+}
+
+TEST(X11Settings, CaptureFile) {
+    EXPECT_EQ("/any/where.bmp", Load(nullptr, {"-capture", "/any/where.bmp"}).capture);
+    std::string home = TempFolder();
+    std::string withPictures = TempFolder();
+    ASSERT_EQ(0, mkdir((withPictures + "/Pictures").c_str(), 0755));
+    struct Case {
+        int line;
+        const char* pictures;  // $XDG_PICTURES_DIR
+        std::string home;
+        std::string capture;
+    } cases[] = {
+        {__LINE__, "/data/pics", home, "/data/pics/vellomar.bmp"},
+        {__LINE__, nullptr, withPictures, withPictures + "/Pictures/vellomar.bmp"},
+        {__LINE__, "", withPictures, withPictures + "/Pictures/vellomar.bmp"},
+        {__LINE__, "pics", withPictures, withPictures + "/Pictures/vellomar.bmp"},  // not absolute
+        {__LINE__, nullptr, home, home + "/vellomar.bmp"},
+        {__LINE__, nullptr, home + "/", home + "/vellomar.bmp"},
+        {__LINE__, nullptr, "/", "/vellomar.bmp"},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        EXPECT_EQ(c.capture, DefaultCapturePath(c.pictures, c.home.c_str()));
+    }
+    // The program itself asks the environment.
+    setenv("XDG_PICTURES_DIR", "/from/the/environment", 1);
+    EXPECT_EQ("/from/the/environment/vellomar.bmp", Load(nullptr, {}).capture);
+    unsetenv("XDG_PICTURES_DIR");
+    setenv("HOME", withPictures.c_str(), 1);
+    EXPECT_EQ(withPictures + "/Pictures/vellomar.bmp", Load(nullptr, {}).capture);
+}
+
+TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
+    std::string folder = TempFolder();
+    struct Case {
+        int line;
+        const char* file;  // null: no file
+        bool allowed;
+    } cases[] = {
+        {__LINE__, nullptr, false},
+        {__LINE__, "mode: one\n", false},
+        {__LINE__, "grabDesktopImages:\tTrue\n", true},
+        {__LINE__, "grabDesktopImages:  on\r\n", true},
+        {__LINE__, "lock: False\ngrabDesktopImages: yes\n", true},
+        {__LINE__, "grabDesktopImages: 1", true},
+        {__LINE__, "grabDesktopImages:\tFalse\n", false},
+        {__LINE__, "grabDesktopImages:\n", false},
+        {__LINE__, "grabDesktopImages: Truest\n", false},
+        // A word in the programs list is no setting.
+        {__LINE__, "programs:\t\\\n  grabDesktopImages: True \\n\\\n", false},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        std::string path = folder + "/.xscreensaver";
+        remove(path.c_str());
+        if (c.file) {
+            std::ofstream(path) << c.file;
+        }
+        EXPECT_EQ(c.allowed, DesktopGrabAllowed(path));
+    }
+    EXPECT_EQ("/home/u/.xscreensaver", FrameworkSettingsPath("/home/u"));
+}
+
+// The framework's settings program turns each control into an option: every one it can
+// write must be one the program takes, and the sliders span exactly the settings' limits.
+TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
+    std::ifstream file(VELLOMAR_X11_XML);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string xml = text.str();
+
+    std::map<std::string, std::map<std::string, std::string>> controls;  // by arg
+    std::regex element("<(command|number|string|file|boolean|select)\\b([^>]*)>");
+    std::regex attribute("([-_a-z]+)=\"([^\"]*)\"");
+    for (auto e = std::sregex_iterator(xml.begin(), xml.end(), element); e != std::sregex_iterator(); ++e) {
+        std::map<std::string, std::string> attributes;
+        std::string inner = (*e)[2];
+        for (auto a = std::sregex_iterator(inner.begin(), inner.end(), attribute); a != std::sregex_iterator();
+             ++a) {
+            attributes[(*a)[1]] = (*a)[2];
+        }
+        attributes["element"] = (*e)[1];
+        controls[attributes["arg"]] = attributes;
+    }
+    struct Slider {
+        const char* arg;
+        int low, high, defaultValue;
+    } sliders[] = {
+        {"--delay %", kDelaySetting.lowest, kDelaySetting.highest, kDelaySetting.defaultValue},
+        {"--rows %", kRowsSetting.lowest, FullFrameRows, kRowsSetting.defaultValue},
+        {"--width %", kWidthSetting.lowest, kWidthSetting.highest, kWidthSetting.defaultValue},
+        {"--height %", kHeightSetting.lowest, kHeightSetting.highest, kHeightSetting.defaultValue},
+    };
+    for (const Slider& slider : sliders) {
+        SCOPED_TRACE(slider.arg);
+        ASSERT_EQ(1u, controls.count(slider.arg));
+        auto& control = controls[slider.arg];
+        EXPECT_EQ("number", control["element"]);
+        EXPECT_EQ("slider", control["type"]);
+        EXPECT_EQ(std::to_string(slider.low), control["low"]);
+        EXPECT_EQ(std::to_string(slider.high), control["high"]);
+        EXPECT_EQ(std::to_string(slider.defaultValue), control["default"]);
+    }
+    ASSERT_EQ(1u, controls.count("--folder %"));
+    EXPECT_EQ(6u, controls.size());  // the four sliders, the folder and the command
+
+    // Every command line the controls can make parses, the command's mode being -root.
+    std::vector<std::string> words = {controls.count("--root") ? "--root" : "(no --root)"};
+    for (auto& control : controls) {
+        std::string arg = control.first;
+        size_t percent = arg.find(" %");
+        if (percent == std::string::npos) {
+            continue;
+        }
+        std::string value = control.second.count("high") ? control.second["high"] : "/some/folder";
+        words.push_back(arg.substr(0, percent));
+        words.push_back(value);
+    }
+    std::vector<const char*> arguments = {"vellomar"};
+    for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+    }
+    SaverOptions options;
+    std::string error;
+    EXPECT_EQ(1, ParseSaverOptions((int)arguments.size(), arguments.data(), &options, &error)) << error;
+    EXPECT_EQ(SaverRoot, options.mode);
+    EXPECT_STREQ("/some/folder", options.folder);
+}

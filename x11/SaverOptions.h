@@ -1,0 +1,44 @@
+// The command line of the Linux program, in the framework's conventions: one pure parse
+// from the arguments to a record, so that every spelling and every refusal can be tested
+// without a display.
+#pragma once
+
+#include <string>
+
+enum SaverMode {
+    SaverStandalone,  // a window of our own over the whole screen; input ends it
+    SaverRoot,        // the framework's window ($XSCREENSAVER_WINDOW) or else the root
+    SaverWindowId,    // a window named on the command line: a preview
+};
+
+// An integer setting given on the command line; when `given`, it wins over the file.
+struct OptionalSetting {
+    bool given;
+    int value;  // as typed, not yet brought into the setting's limits
+};
+
+struct SaverOptions {
+    SaverMode mode;
+    unsigned long windowId;  // for SaverWindowId: an X resource id, never 0
+    bool help;
+    const char* folder;   // null: the settings file's Folder
+    const char* capture;  // null: vellomar.bmp in the pictures folder
+    OptionalSetting delay;
+    OptionalSetting rows;
+    OptionalSetting width;
+    OptionalSetting height;
+};
+
+// Parses argv[1..argc-1]. 1: `options` holds them (help set when -help came); -1: they are
+// no valid command line, and `error` says why in one line. Every option is also taken
+// with two dashes. Numbers are whole decimal numbers, a sign allowed; one beyond the int
+// range stands at the nearest end of it (the settings' limits are applied later). A window
+// id is decimal or 0x hexadecimal, as the framework writes it.
+int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error);
+
+// An X window id as the framework writes one ("0x2a00007" or decimal): 1 and the id, or
+// -1 for text that is no such id (or 0).
+int ParseWindowId(const char* text, unsigned long* id);
+
+// The text of -help.
+extern const char kSaverUsage[];

@@ -1,0 +1,109 @@
+#include "x11/StripFormat.h"
+
+#include "imaging/FrameBits.h"
+
+#include <string.h>
+
+namespace {
+
+// The lowest set bit and the number of bits of a mask; false for 0 or a mask with gaps.
+bool MaskShape(uint32_t mask, int* shift, int* bits) {
+    if (mask == 0) {
+        return false;
+    }
+    *shift = 0;
+    while (!(mask & 1u)) {
+        mask >>= 1;
+        (*shift)++;
+    }
+    *bits = 0;
+    while (mask & 1u) {
+        mask >>= 1;
+        (*bits)++;
+    }
+    return mask == 0;
+}
+
+bool FillTable(uint32_t mask, uint32_t* table) {
+    int shift;
+    int bits;
+    if (!MaskShape(mask, &shift, &bits)) {
+        return false;
+    }
+    for (uint32_t value = 0; value < 256; value++) {
+        uint32_t scaled;
+        if (bits <= 8) {
+            scaled = value >> (8 - bits);
+        } else {
+            // Repeat the byte's bits down to the width: 0xff stays all ones.
+            scaled = 0;
+            for (int filled = 0; filled < bits; filled += 8) {
+                scaled = (scaled << 8) | value;
+            }
+            int excess = ((bits + 7) / 8) * 8 - bits;
+            scaled >>= excess;
+        }
+        table[value] = (scaled << shift) & mask;
+    }
+    return true;
+}
+
+void PutPixel(char* out, uint32_t pixel, int bytes, bool msbFirst) {
+    for (int i = 0; i < bytes; i++) {
+        int shift = msbFirst ? 8 * (bytes - 1 - i) : 8 * i;
+        out[i] = (char)(pixel >> shift);
+    }
+}
+
+bool HostIsLittleEndian() {
+    const uint16_t one = 1;
+    return *(const uint8_t*)&one == 1;
+}
+
+}  // namespace
+
+int StripFormatInit(StripFormat* format) {
+    if (format->bitsPerPixel != 16 && format->bitsPerPixel != 24 && format->bitsPerPixel != 32) {
+        return 0;
+    }
+    if (!FillTable(format->redMask, format->red) || !FillTable(format->greenMask, format->green) ||
+        !FillTable(format->blueMask, format->blue)) {
+        return 0;
+    }
+    format->plain = format->bitsPerPixel == 32 && !format->msbFirst && HostIsLittleEndian() &&
+                    format->redMask == 0xff0000u && format->greenMask == 0xff00u &&
+                    format->blueMask == 0xffu;
+    return 1;
+}
+
+void ConvertFrameRows(const StripFormat& format, const BYTE* bits, int width, int height, int top,
+                      int count, char* image, int bytesPerLine) {
+    int stride = RowStride(width, 4);
+    int bytes = format.bitsPerPixel / 8;
+    for (int row = top; row < top + count; row++) {
+        const BYTE* source = bits + (size_t)(height - 1 - row) * stride;
+        char* target = image + (size_t)row * bytesPerLine;
+        if (format.plain) {
+            // The frame's B, G, R bytes are the low three bytes of the pixel already. Four
+            // pixels are three little-endian words of the frame bits:
+            //   w0 = B0 G0 R0 B1   w1 = G1 R1 B2 G2   w2 = R2 B3 G3 R3
+            int x = 0;
+            for (; x + 4 <= width; x += 4, source += 12, target += 16) {
+                uint32_t w[3];
+                memcpy(w, source, 12);
+                uint32_t pixels[4] = {w[0] & 0xFFFFFFu, w[0] >> 24 | (w[1] & 0xFFFFu) << 8,
+                                      w[1] >> 16 | (w[2] & 0xFFu) << 16, w[2] >> 8};
+                memcpy(target, pixels, 16);
+            }
+            for (; x < width; x++, source += 3, target += 4) {
+                uint32_t pixel = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16;
+                memcpy(target, &pixel, 4);
+            }
+            continue;
+        }
+        for (int x = 0; x < width; x++, source += 3, target += bytes) {
+            uint32_t pixel = format.blue[source[0]] | format.green[source[1]] | format.red[source[2]];
+            PutPixel(target, pixel, bytes, format.msbFirst);
+        }
+    }
+}

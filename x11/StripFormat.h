@@ -1,0 +1,39 @@
+// Frame bits to the pixels of an X image. The frame bits are bottom-up rows of blue,
+// green, red bytes (padded to 4 bytes); an X image is top-down rows of pixels in the
+// visual's format:
+//
+//   frame bits (memory)          X image (top-down)
+//   row height-1  B G R B G R .. row 0   p p p ..   each p one pixel of bitsPerPixel,
+//   ...                          ...                red, green and blue at their masks,
+//   row 0         B G R ...      row height-1       bytes in the image's byte order
+//
+// so frame row r from the top is memory row height-1-r.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <stdint.h>
+
+struct StripFormat {
+    int bitsPerPixel;  // 16, 24 or 32 are converted
+    bool msbFirst;     // the image's byte order: most significant byte first
+    uint32_t redMask;
+    uint32_t greenMask;
+    uint32_t blueMask;
+    // Filled by StripFormatInit: each byte value's share of a pixel, per colour.
+    uint32_t red[256];
+    uint32_t green[256];
+    uint32_t blue[256];
+    bool plain;  // 32 bits, least significant byte first, red 0xff0000 green 0xff00 blue 0xff
+};
+
+// Fills the tables for the format's masks: a channel narrower than 8 bits takes a byte's
+// top bits, a wider one repeats them. 1, or 0 when the format cannot be converted (a bit
+// count other than 16, 24 or 32, or a mask of 0 or with gaps).
+int StripFormatInit(StripFormat* format);
+
+// Writes frame rows top .. top+count-1 (counted from the top of the picture) of frame bits
+// `width` x `height` into image rows top .. top+count-1 of `image`, which is `width` pixels
+// wide and `bytesPerLine` bytes a row.
+void ConvertFrameRows(const StripFormat& format, const BYTE* bits, int width, int height, int top,
+                      int count, char* image, int bytesPerLine);

@@ -1,0 +1,198 @@
+#include "x11/X11Picture.h"
+
+#include "imaging/FrameCapture.h"
+#include "imaging/ScrollStep.h"
+#include "saver/FrameLayout.h"
+#include "saver/SaverState.h"
+#include "x11/X11Saver.h"
+
+#include <string>
+#include <vector>
+
+const char kColorDepthText[] =
+    "This screen saver requires that the color depth of the display be set to 15 bpp or "
+    "greater.";
+
+namespace {
+
+// The pixel of black in every format the frame is shown in (TrueColor and DirectColor).
+const unsigned long kBlack = 0;
+
+int FrameWidth() {
+    return SaverState.frameRect.right - SaverState.frameRect.left;
+}
+
+int FrameHeight() {
+    return SaverState.frameRect.bottom - SaverState.frameRect.top;
+}
+
+// The common part of two rectangles given as left, top, right, bottom; false when empty.
+bool Clip(const RECT& a, const RECT& b, RECT* out) {
+    out->left = a.left > b.left ? a.left : b.left;
+    out->top = a.top > b.top ? a.top : b.top;
+    out->right = a.right < b.right ? a.right : b.right;
+    out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+    return out->left < out->right && out->top < out->bottom;
+}
+
+void PaintBand(const RECT& band, const RECT& area) {
+    X11SaverRecord& x = X11Saver;
+    RECT part;
+    if (!Clip(band, area, &part)) {
+        return;
+    }
+    unsigned width = (unsigned)(part.right - part.left);
+    unsigned height = (unsigned)(part.bottom - part.top);
+    // While the framework's helper still draws on the desktop pixmap it shows black.
+    if (x.desktop != None && !x.desktopGrab) {
+        XCopyArea(x.display, x.desktop, x.window, x.gc, part.left, part.top, width, height,
+                  part.left, part.top);
+    } else {
+        XSetForeground(x.display, x.gc, kBlack);
+        XFillRectangle(x.display, x.window, x.gc, part.left, part.top, width, height);
+    }
+}
+
+// Frame rows top .. top+count-1 (from the frame's top) from the frame bits to the window.
+void PutFrameRows(int top, int count) {
+    X11SaverRecord& x = X11Saver;
+    SaverStateRecord& s = SaverState;
+    if (!s.frameBits || !x.strip.image || count <= 0) {
+        return;
+    }
+    StripImageWait(&x.strip, x.display);
+    ConvertFrameRows(x.format, s.frameBits, FrameWidth(), FrameHeight(), top, count, x.strip.image->data,
+                     x.strip.image->bytes_per_line);
+    StripImagePut(&x.strip, x.display, x.window, x.gc, top, s.frameRect.left, s.frameRect.top, count);
+}
+
+// The message the way the Windows saver draws it: the window white, the text black in the
+// default font, broken between words to fit the width, each line centred, from the top.
+void PaintMessage() {
+    X11SaverRecord& x = X11Saver;
+    Screen* screen = DefaultScreenOfDisplay(x.display);
+    XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
+    XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
+    XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
+    if (!x.font) {
+        return;
+    }
+    XSetFont(x.display, x.gc, x.font->fid);
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = kColorDepthText;; c++) {
+        if (*c == ' ' || !*c) {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+            if (!*c) {
+                break;
+            }
+        } else {
+            word += *c;
+        }
+    }
+    int lineHeight = x.font->ascent + x.font->descent;
+    int y = x.font->ascent;
+    size_t next = 0;
+    while (next < words.size()) {
+        // At least one word a line, however narrow the window.
+        std::string line = words[next++];
+        while (next < words.size()) {
+            std::string longer = line + " " + words[next];
+            if (XTextWidth(x.font, longer.c_str(), (int)longer.size()) > x.width) {
+                break;
+            }
+            line = longer;
+            next++;
+        }
+        int width = XTextWidth(x.font, line.c_str(), (int)line.size());
+        XDrawString(x.display, x.window, x.gc, (x.width - width) / 2, y, line.c_str(), (int)line.size());
+        y += lineHeight;
+    }
+}
+
+}  // namespace
+
+bool PictureShowsFrame(void) {
+    return SaverState.colorDepth > 8;
+}
+
+void SetupPicture(void) {
+    X11SaverRecord& x = X11Saver;
+    SaverStateRecord& s = SaverState;
+    s.frameRect = LayoutFrameRect(x.width, x.height, s.Width, s.Height);
+    int w = FrameWidth();
+    int h = FrameHeight();
+    FrameWindowFree(&x.frame);
+    s.frameBits = nullptr;
+    StripImageDestroy(&x.strip, x.display);
+    if (PictureShowsFrame()) {
+        // White frame bits; without a block there is nothing to show, and painting and
+        // stepping skip absent bits.
+        FrameWindowCreate(&x.frame, w, h);
+        StripImageCreate(&x.strip, x.display, x.visual, x.depth, w, h, true);
+        s.stream = FrameWindowStep(&x.frame, s.stream);
+        s.frameBits = FrameWindowBits(&x.frame);
+    }
+    PaintPicture(0, 0, x.width, x.height);
+}
+
+void PaintPicture(int left, int top, int width, int height) {
+    X11SaverRecord& x = X11Saver;
+    SaverStateRecord& s = SaverState;
+    if (!PictureShowsFrame()) {
+        PaintMessage();
+        return;
+    }
+    RECT area = {left, top, left + width, top + height};
+    RECT window = {0, 0, x.width, x.height};
+    BandRects bands = LayoutBandRects(window, s.frameRect);
+    PaintBand(bands.left, area);
+    PaintBand(bands.right, area);
+    PaintBand(bands.top, area);
+    PaintBand(bands.bottom, area);
+    RECT part;
+    if (Clip(s.frameRect, area, &part)) {
+        PutFrameRows(part.top - s.frameRect.top, part.bottom - part.top);
+    }
+}
+
+void StepPicture(void) {
+    X11SaverRecord& x = X11Saver;
+    SaverStateRecord& s = SaverState;
+    if (!s.stream || !s.frameBits) {
+        return;
+    }
+    int w = FrameWidth();
+    int h = FrameHeight();
+    int rows = ScrollStepRows(h);
+    int keep = h - rows;
+    s.stream = FrameWindowStep(&x.frame, s.stream);
+    s.frameBits = FrameWindowBits(&x.frame);
+    // A failed read has destroyed the stream; like the Windows saver, the screen is then
+    // left as it is and the picture stands still from now on.
+    if (!s.stream) {
+        return;
+    }
+    if (keep > 0) {
+        XCopyArea(x.display, x.window, x.window, x.gc, s.frameRect.left, s.frameRect.top + rows,
+                  (unsigned)w, (unsigned)keep, s.frameRect.left, s.frameRect.top);
+    }
+    PutFrameRows(keep, rows);
+}
+
+int CapturePicture(void) {
+    SaverStateRecord& s = SaverState;
+    return SaveFrameBMP(s.frameBits, FrameWidth(), FrameHeight(), X11Saver.capturePath.c_str());
+}
+
+void FreePicture(void) {
+    X11SaverRecord& x = X11Saver;
+    SaverStateRecord& s = SaverState;
+    StripImageDestroy(&x.strip, x.display);
+    FrameWindowFree(&x.frame);
+    s.frameBits = nullptr;
+    s.stream = DriveStreamDestroy(s.stream);
+}

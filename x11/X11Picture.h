@@ -1,0 +1,23 @@
+// The picture on the X window, drawn from the core's records in SaverState: the frame
+// bits laid out and stepped by the core, the desktop around them, or the colour-depth
+// message where the display cannot show them.
+#pragma once
+
+// True when the window can show the frame's colours (more than 8 bits per pixel, in a
+// format the strip conversion knows); otherwise only the message is shown.
+bool PictureShowsFrame(void);
+// Lays the frame out for the window's current size: white frame bits with the first
+// step's rows at the bottom, an image of the frame's size; then draws the whole window.
+void SetupPicture(void);
+// Draws what lies inside the rectangle (window coordinates).
+void PaintPicture(int x, int y, int width, int height);
+// One scroll step: the frame bits move up, the server moves the shown rows up, and only
+// the new strip is sent. Nothing without a stream (or frame bits).
+void StepPicture(void);
+// Writes the frame bits to the capture file; 1 when written.
+int CapturePicture(void);
+// Frees the frame bits, the image and the stream.
+void FreePicture(void);
+
+// The message shown at 8 bits per pixel or fewer, the same as on Windows.
+extern const char kColorDepthText[];

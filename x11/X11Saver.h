@@ -1,0 +1,49 @@
+// The one record of the running Linux saver: the X side of it. The picture itself lives
+// where the Windows saver keeps it, in SaverState (settings, stream, frame bits, frame
+// rect, colour depth), so that the core's scroll step reads the same Rows; the frame
+// bits there are the current frame of `frame`, the block they lie in.
+#pragma once
+
+#include "x11/FrameWindow.h"
+#include "x11/SaverOptions.h"
+#include "x11/StripFormat.h"
+#include "x11/StripImage.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include <sys/types.h>
+#include <time.h>
+
+struct X11SaverRecord {
+    Display* display;
+    SaverMode mode;
+    Window window;  // where the picture is drawn: ours standalone, else the framework's
+    Visual* visual;
+    int depth;
+    int width;   // the window's size
+    int height;
+    GC gc;
+    FrameWindow frame;
+    StripFormat format;
+    StripImage strip;
+    // The frozen desktop, window-sized in window coordinates; None: black around the frame.
+    Pixmap desktop;
+    pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
+    XFontStruct* font;  // for the colour-depth message
+    std::string capturePath;
+
+    // Timing, on the monotonic clock.
+    timespec nextStep;
+    bool holding;
+    timespec holdEnd;
+
+    // Standalone: where the pointer stood when the saver started.
+    int pointerX;
+    int pointerY;
+    bool pointerKnown;
+    int exitStatus;  // -1 while the saver runs
+};
+
+extern X11SaverRecord X11Saver;
