@@ -4,6 +4,7 @@
 #include "imaging/FrameCapture.h"
 #include "imaging/ScreenBand.h"
 #include "imaging/ScrollStep.h"
+#include "saver/ColorDepthText.h"
 #include "saver/SaverState.h"
 #include "saver/SaverStep.h"
 #include "saver/SetupSaver.h"
@@ -21,9 +22,6 @@ const int kLongDelayMs = 5000;
 
 const char kResetMessageName[] = "VellomarResetMsg";
 const char kCaptureFilePath[] = "c:\\temp\\vellomar.bmp";
-const char kColorDepthText[] =
-    "This screen saver requires that the color depth of the display be set to 15 bpp or "
-    "greater.";
 
 void StopRecordedTimer(HWND window) {
     // Stopping never clears the recorded id: the keys and the activation rule look at it.

@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-const char kColorDepthText[] =
-    "This screen saver requires that the color depth of the display be set to 15 bpp or "
-    "greater.";
-
 namespace {
 
 // The pixel of black in every format the frame is shown in (TrueColor and DirectColor).

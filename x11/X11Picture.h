@@ -3,6 +3,8 @@
 // message where the display cannot show them.
 #pragma once
 
+#include "saver/ColorDepthText.h"
+
 // True when the window can show the frame's colours (more than 8 bits per pixel, in a
 // format the strip conversion knows); otherwise only the message is shown.
 bool PictureShowsFrame(void);
@@ -19,5 +21,3 @@ int CapturePicture(void);
 // Frees the frame bits, the image and the stream.
 void FreePicture(void);
 
-// The message shown at 8 bits per pixel or fewer, the same as on Windows.
-extern const char kColorDepthText[];

@@ -63,7 +63,7 @@ int main() {
         int rows = ScrollStepRows(kHeight);
         int keep = kHeight - rows;
         int steps = StepsFor(rows, stride, 2000);
-        double bestStep = 1e9, bestMove = 1e9;
+        double bestStep = 1e9, bestMove = 1e9, bestRing = 1e9;
         for (int round = 0; round < kRounds; round++) {
             DriveStream* stream = DriveStreamCreate('T');
             double start = Now();
@@ -74,6 +74,15 @@ int main() {
                 return 1;
             }
             DriveStreamDestroy(stream);
+
+            // The same steps on the bits kept as a ring of rows, as the saver keeps them.
+            stream = DriveStreamCreate('T');
+            int base = 0;
+            start = Now();
+            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight, &base);
+            double ring = (Now() - start) / steps;
+            DriveStreamDestroy(stream);
+            if (ring < bestRing) bestRing = ring;
 
             start = Now();
             for (int s = 0; s < steps; s++) {
@@ -86,8 +95,10 @@ int main() {
             if (step < bestStep) bestStep = step;
             if (move < bestMove) bestMove = move;
         }
-        printf("Rows %5d: %4d steps, step %8.1f us, memmove+memcpy %8.1f us, ratio %.3f\n",
-               rowsSetting, steps, bestStep * 1e6, bestMove * 1e6, bestStep / bestMove);
+        printf("Rows %5d: %4d steps, step %8.1f us, memmove+memcpy %8.1f us, ratio %.3f; as a ring "
+               "%8.1f us, ratio %.3f\n",
+               rowsSetting, steps, bestStep * 1e6, bestMove * 1e6, bestStep / bestMove, bestRing * 1e6,
+               bestRing / bestMove);
         fflush(stdout);
     }
     FreeImage(bits);
