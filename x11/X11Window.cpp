@@ -185,7 +185,10 @@ int OpenSaverWindow(const SaverOptions& options, std::string* error) {
     return 1;
 }
 
-void StartFrameworkDesktop(void) {
+namespace {
+
+// Ends a running desktop grab and frees its picture.
+void StopFrameworkDesktop(void) {
     X11SaverRecord& x = X11Saver;
     if (x.desktopGrab > 0) {
         kill(x.desktopGrab, SIGTERM);
@@ -196,6 +199,13 @@ void StartFrameworkDesktop(void) {
         XFreePixmap(x.display, x.desktop);
         x.desktop = None;
     }
+}
+
+}  // namespace
+
+void StartFrameworkDesktop(void) {
+    X11SaverRecord& x = X11Saver;
+    StopFrameworkDesktop();
     if (SaverState.colorDepth <= 8 || !DesktopGrabAllowed(FrameworkSettingsPath(HomeFolder()))) {
         return;
     }
@@ -213,15 +223,7 @@ void StartFrameworkDesktop(void) {
 
 void CloseSaverWindow(void) {
     X11SaverRecord& x = X11Saver;
-    if (x.desktopGrab > 0) {
-        kill(x.desktopGrab, SIGTERM);
-        waitpid(x.desktopGrab, nullptr, 0);
-        x.desktopGrab = 0;
-    }
-    if (x.desktop != None) {
-        XFreePixmap(x.display, x.desktop);
-        x.desktop = None;
-    }
+    StopFrameworkDesktop();
     if (x.mode == SaverStandalone && x.window) {
         XDestroyWindow(x.display, x.window);
     }
