@@ -28,19 +28,7 @@ pid_t StartAsNobody(const std::string& home, const std::string& display, std::ve
                                       std::string("--regid=") + kNobody, "--clear-groups", "env",
                                       "HOME=" + home, "DISPLAY=" + display};
     words.insert(words.end(), command.begin(), command.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        execvp("setpriv", argv.data());
-        _exit(127);
-    }
-    return pid;
+    return SpawnQuietly(words);
 }
 
 int RunAsNobody(const std::string& home, const std::string& display, const std::vector<std::string>& command) {

@@ -122,6 +122,24 @@ Picture FromImage(Display* display, XImage* image, int width, int height) {
 
 }  // namespace
 
+pid_t SpawnQuietly(std::vector<std::string> words, int closeInChild) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        DieWithTheTest();
+        if (closeInChild >= 0) close(closeInChild);
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 bool StartXServer(XServer* server, const char* screen, const std::vector<std::string>& extra) {
     *server = XServer{};
     int pipeFds[2];
@@ -132,20 +150,7 @@ bool StartXServer(XServer* server, const char* screen, const std::vector<std::st
     std::vector<std::string> words = {"Xvfb", "-displayfd", fdText, "-screen", "0", screen,
                                       "-nolisten", "tcp", "-noreset"};
     words.insert(words.end(), extra.begin(), extra.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-        DieWithTheTest();
-        close(pipeFds[0]);
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
-        _exit(127);
-    }
+    pid_t pid = SpawnQuietly(words, pipeFds[0]);
     close(pipeFds[1]);
     server->pid = pid;
     char number[32] = {};

@@ -20,6 +20,10 @@ struct XServer {
     Display* display;  // the test's own connection
 };
 
+// Runs words[0] with the words as its arguments, its standard streams on /dev/null, ended
+// with the test; `closeInChild` (if not -1) is a descriptor the child does not keep.
+pid_t SpawnQuietly(std::vector<std::string> words, int closeInChild = -1);
+
 // Starts Xvfb with one screen of `screen` ("800x600x24") and the extra arguments; the
 // test's connection is open on it. False when the server does not come up.
 bool StartXServer(XServer* server, const char* screen, const std::vector<std::string>& extra = {});
