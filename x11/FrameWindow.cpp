@@ -1,7 +1,7 @@
 #include "x11/FrameWindow.h"
 
-#include "imaging/FrameBits.h"
-#include "imaging/ScrollStep.h"
+#include "core/FrameBits.h"
+#include "windows/ScrollStep.h"
 
 #include <string.h>
 

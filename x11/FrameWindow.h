@@ -19,7 +19,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "stream/DriveStream.h"
+#include "core/DriveStream.h"
 
 struct FrameWindow {
     BYTE* block;  // 2 x height rows of the frame's stride

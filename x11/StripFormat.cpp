@@ -1,6 +1,6 @@
 #include "x11/StripFormat.h"
 
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 
 #include <string.h>
 

@@ -5,8 +5,8 @@
 // pointer move of more than a few pixels ends it with status 0. In the framework's modes
 // input is not read; the framework ends the program with a signal.
 #include "platform/native/NativeDrives.h"
-#include "saver/SaverState.h"
-#include "stream/DriveStream.h"
+#include "windows/SaverState.h"
+#include "core/DriveStream.h"
 #include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Picture.h"

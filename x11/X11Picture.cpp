@@ -1,9 +1,9 @@
 #include "x11/X11Picture.h"
 
-#include "imaging/FrameCapture.h"
-#include "imaging/ScrollStep.h"
-#include "saver/FrameLayout.h"
-#include "saver/SaverState.h"
+#include "core/FrameCapture.h"
+#include "windows/ScrollStep.h"
+#include "core/FrameLayout.h"
+#include "windows/SaverState.h"
 #include "x11/X11Saver.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // message where the display cannot show them.
 #pragma once
 
-#include "saver/ColorDepthText.h"
+#include "core/ColorDepthText.h"
 
 // True when the window can show the frame's colours (more than 8 bits per pixel, in a
 // format the strip conversion knows); otherwise only the message is shown.

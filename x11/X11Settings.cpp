@@ -1,6 +1,6 @@
 #include "x11/X11Settings.h"
 
-#include "settings/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <limits.h>
 #include <pwd.h>

@@ -3,7 +3,7 @@
 // same way; and where the capture goes.
 #pragma once
 
-#include "settings/SaverSettings.h"
+#include "core/SaverSettings.h"
 #include "x11/SaverOptions.h"
 
 #include <string>

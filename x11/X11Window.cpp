@@ -1,6 +1,6 @@
 #include "x11/X11Window.h"
 
-#include "saver/SaverState.h"
+#include "windows/SaverState.h"
 #include "x11/DesktopGrab.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Saver.h"

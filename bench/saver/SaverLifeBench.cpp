@@ -8,8 +8,8 @@
 //   SaverLifeBench.exe bare              the bare program
 // The drive is T:, which bench/saver/run-life-bench maps to a tree of 100,000 files.
 #include "bench/saver/UnixProcesses.h"
-#include "imaging/FrameBits.h"
-#include "saver/FrameLayout.h"
+#include "core/FrameBits.h"
+#include "core/FrameLayout.h"
 #include "tests/support/SaverDriver.h"
 
 #include <stdio.h>

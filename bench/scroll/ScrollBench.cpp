@@ -3,11 +3,11 @@
 // (the kept rows) and memcpy (the new strip, from a buffer instead of the file).
 // Prints one line per Rows value with both times and their ratio; the best of several
 // rounds counts, so that a busy machine disturbs the figure less.
-#include "imaging/FrameBits.h"
-#include "imaging/ScrollStep.h"
+#include "core/FrameBits.h"
+#include "windows/ScrollStep.h"
 #include "platform/testing/TestDrive.h"
-#include "saver/SaverState.h"
-#include "stream/DriveStream.h"
+#include "windows/SaverState.h"
+#include "core/DriveStream.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -6,8 +6,8 @@
 //   stream_bench LARGE_TREE SMALL_TREE
 #include "platform/Platform.h"
 #include "platform/native/NativeTestHooks.h"
-#include "stream/DirWalker.h"
-#include "stream/DriveStream.h"
+#include "core/DirWalker.h"
+#include "core/DriveStream.h"
 
 #include <limits.h>
 #include <stdio.h>

@@ -13,7 +13,7 @@
 // how many rows the stream has given.
 #include "tests/x11/X11Rig.h"
 
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>

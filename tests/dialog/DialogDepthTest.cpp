@@ -1,6 +1,6 @@
 // On a display of 8 bits per pixel, OK writes all five keys first, then warns about the
 // colour depth, then closes with 1.
-#include "resources/ResourceIds.h"
+#include "windows/resources/ResourceIds.h"
 #include "tests/dialog/DialogDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The configuration run of the real module: opening from the settings file, the
 // full-frame box, the drive check, the limits applied on OK and the keys written.
-#include "resources/ResourceIds.h"
+#include "windows/resources/ResourceIds.h"
 #include "tests/dialog/DialogDriver.h"
 
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // Dialog 2003 as compiled into VELLOMAR.SCR: the raw template, and the same template laid
 // out by the dialog manager in this process (dialog units of the 8-point font).
-#include "resources/ResourceIds.h"
+#include "windows/resources/ResourceIds.h"
 #include "tests/dialog/DialogDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The command line: mode letter and window handle, as the system writes them.
-#include "host/CommandLine.h"
+#include "windows/host/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // VELLOMAR.SCR as the system starts it: every mode of the command line, the saver
 // window it makes, and what closes it. Input is real (SendInput), so under Wine it goes
 // through the X server like a user's.
-#include "host/ScreenSaverHost.h"
+#include "windows/host/ScreenSaverHost.h"
 #include "platform/Platform.h"
 #include "tests/support/SaverDriver.h"
 

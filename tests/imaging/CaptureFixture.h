@@ -3,7 +3,7 @@
 // padding bytes carry their own marks, and a byte 0x0A occurs among the pixels.
 #pragma once
 
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The colour depth of the rig's Xvfb screen, whose depth the rig passes in VELLOMAR_SCREEN
 // ("WxHxD"). Wine shows a 24-bit X screen as 32 bits per pixel.
-#include "imaging/ColorDepth.h"
+#include "windows/ColorDepth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // On Linux every write to /dev/full fails with "no space left on device".
-#include "imaging/FrameCapture.h"
+#include "core/FrameCapture.h"
 
 #include "tests/imaging/CaptureFixture.h"
 

@@ -1,6 +1,6 @@
 // The capture file read back by the platform's own bitmap loader, so that the file is
 // judged by a reader that is not ours.
-#include "imaging/FrameCapture.h"
+#include "core/FrameCapture.h"
 
 #include "platform/testing/TestDrive.h"
 #include "tests/imaging/CaptureFixture.h"

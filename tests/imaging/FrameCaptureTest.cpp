@@ -1,4 +1,4 @@
-#include "imaging/FrameCapture.h"
+#include "core/FrameCapture.h"
 
 #include "platform/testing/TestDrive.h"
 #include "tests/imaging/CaptureFixture.h"

@@ -1,7 +1,7 @@
 // The painter draws into a 32-bit memory canvas; the pixels read back show which rows and
 // columns of the picture landed where, and in which byte order.
-#include "imaging/BitmapPainter.h"
-#include "imaging/FrameBits.h"
+#include "windows/BitmapPainter.h"
+#include "core/FrameBits.h"
 #include "tests/imaging/ImagingRig.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Bands are captured from what is really on the X screen: a topmost popup shows a picture
 // in which every pixel tells its own position, and the test waits until the screen shows
 // it before capturing.
-#include "imaging/ScreenBand.h"
+#include "windows/ScreenBand.h"
 #include "tests/imaging/ImagingRig.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The scroll of the frame bits in memory, over a real stream on a test drive. The same
 // source runs natively and under Wine.
-#include "imaging/FrameBits.h"
-#include "imaging/ScrollStep.h"
+#include "core/FrameBits.h"
+#include "windows/ScrollStep.h"
 #include "platform/testing/TestDrive.h"
-#include "saver/SaverState.h"
-#include "stream/DriveStream.h"
+#include "windows/SaverState.h"
+#include "core/DriveStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The step on a real window: after each step only the new strip needs painting, and once
 // it is painted the frame on the X screen shows exactly the frame bits.
-#include "imaging/BitmapPainter.h"
-#include "imaging/FrameBits.h"
-#include "imaging/ScrollStep.h"
+#include "windows/BitmapPainter.h"
+#include "core/FrameBits.h"
+#include "windows/ScrollStep.h"
 #include "platform/testing/TestDrive.h"
-#include "saver/SaverState.h"
-#include "stream/DriveStream.h"
+#include "windows/SaverState.h"
+#include "core/DriveStream.h"
 #include "tests/imaging/ImagingRig.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/native/NativeDrives.h"
 #include "platform/native/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
-#include "stream/DriveStream.h"
+#include "core/DriveStream.h"
 
 #include <gtest/gtest.h>
 

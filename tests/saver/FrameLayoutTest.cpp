@@ -1,5 +1,5 @@
 // Frame rect and band rectangles for the client sizes and settings a saver meets.
-#include "saver/FrameLayout.h"
+#include "core/FrameLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/native/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
-#include "stream/DriveStream.h"
+#include "core/DriveStream.h"
 #include "tests/stream/WalkOracle.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bytes in the platform's listing order, over and over.
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
-#include "stream/DriveStream.h"
+#include "core/DriveStream.h"
 #include "tests/stream/WalkOracle.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/stream/WalkOracle.h"
 
 #include "platform/Platform.h"
-#include "stream/DirWalker.h"
+#include "core/DirWalker.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // The walker on real trees of a test drive, against the order of the platform's listing.
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
-#include "stream/DirWalker.h"
+#include "core/DirWalker.h"
 #include "tests/stream/WalkOracle.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/support/SaverDriver.h"
 
-#include "host/ScreenSaverHost.h"
-#include "resources/ResourceIds.h"
-#include "settings/SaverSettings.h"
+#include "windows/host/ScreenSaverHost.h"
+#include "windows/resources/ResourceIds.h"
+#include "core/SaverSettings.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -17,7 +17,7 @@ const char* TableString(int id) {
 #define VELLOMAR_STRING(id, text) \
     case id:                      \
         return text;
-#include "resources/StringTable.inc"
+#include "windows/resources/StringTable.inc"
 #undef VELLOMAR_STRING
     }
     return "";

@@ -1,11 +1,11 @@
 // The frame window against the core's own step: after every step, across several
 // returns to the top of the block, its frame bits are the core's frame bits byte for
 // byte, for strips of one row up to the whole frame; and a failed read ends both alike.
-#include "imaging/FrameBits.h"
-#include "imaging/ScrollStep.h"
+#include "core/FrameBits.h"
+#include "windows/ScrollStep.h"
 #include "platform/native/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
-#include "saver/SaverState.h"
+#include "windows/SaverState.h"
 #include "x11/FrameWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Frame bits to X image pixels in every format a TrueColor visual has: the row order
 // flips (bottom-up to top-down), the B, G, R bytes land at the visual's masks, narrow
 // channels keep a byte's top bits, and the bytes of a pixel come in the image's order.
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 #include "x11/StripFormat.h"
 
 #include <gtest/gtest.h>

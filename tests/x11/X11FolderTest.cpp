@@ -4,7 +4,7 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
-#include "imaging/FrameBits.h"
+#include "core/FrameBits.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>

@@ -1,12 +1,12 @@
 #include "tests/x11/X11Rig.h"
 
-#include "imaging/FrameBits.h"
-#include "imaging/FrameCapture.h"
-#include "imaging/ScrollStep.h"
+#include "core/FrameBits.h"
+#include "core/FrameCapture.h"
+#include "windows/ScrollStep.h"
 #include "platform/native/NativeTestHooks.h"
-#include "saver/FrameLayout.h"
-#include "saver/SaverState.h"
-#include "stream/DriveStream.h"
+#include "core/FrameLayout.h"
+#include "windows/SaverState.h"
+#include "core/DriveStream.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>

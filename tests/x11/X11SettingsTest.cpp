@@ -1,7 +1,7 @@
 // What the Linux program runs with: the settings file under the command line, the default
 // capture file, the framework's desktop-grab setting, and the settings description that
 // the framework's settings program builds command lines from.
-#include "settings/SaverSettings.h"
+#include "core/SaverSettings.h"
 #include "tests/platform/ProfileFile.h"
 #include "x11/DesktopGrab.h"
 #include "x11/SaverOptions.h"

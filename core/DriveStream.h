@@ -1,0 +1,27 @@
+// Every file of one drive as a single endless byte stream that starts over after the last.
+#pragma once
+
+#include "platform/Platform.h"
+#include "core/FileCursor.h"
+
+struct DriveStream {
+    char drive;       // the only field that survives a close and reopen
+    LONG fileSize;    // size of the current file, measured at its open
+    int consumed;     // bytes of the current file already delivered
+    FileCursor* cursor;  // the current pass; null while closed
+};
+
+// A stream whose first file is open; null when the drive has no non-empty file that can
+// be opened (or no such drive), or the walk fails first.
+DriveStream* DriveStreamCreate(char drive);
+// Fills buffer with the next `length` bytes, over as many files and passes as needed: 1;
+// -1 when the stream has failed for good (only part of the buffer may be new; destroy
+// it); 0 for a null stream.
+int DriveStreamRead(DriveStream* stream, void* buffer, int length);
+// Closes and frees the stream and all it owns; returns null.
+DriveStream* DriveStreamDestroy(DriveStream* stream);
+
+// Starts a pass: CursorNextFile's result (1 a file is open), -1 without a cursor.
+int DriveStreamOpen(DriveStream* stream);
+// Destroys the cursor and clears everything but the drive letter.
+void DriveStreamClose(DriveStream* stream);

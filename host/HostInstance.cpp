@@ -1,3 +1,0 @@
-#include "host/ScreenSaverHost.h"
-
-HINSTANCE hMainInstance = 0;

@@ -1,3 +1,0 @@
-#include "host/HostState.h"
-
-HostStateRecord HostState = {};

@@ -1,4 +1,0 @@
-#include "saver/SaverState.h"
-
-// Plain global data: zero-initialised before the first message arrives.
-SaverStateRecord SaverState;

@@ -1,0 +1,3 @@
+#include "windows/host/ScreenSaverHost.h"
+
+HINSTANCE hMainInstance = 0;

@@ -1,0 +1,3 @@
+#include "windows/host/HostState.h"
+
+HostStateRecord HostState = {};
