@@ -1,14 +1,13 @@
-#include "windows/ScrollStep.h"
+#include "core/ScrollFrameBits.h"
 
 #include "core/FrameBits.h"
-#include "windows/SaverState.h"
 
 #include <string.h>
 
-int ScrollStepRows(int height) {
+int ScrollStepRows(int rows, int height) {
     // Rows is at least 1 once the settings are loaded; a smaller value is taken as 1
     // rather than let keep exceed the height and the move run past the frame bits.
-    int rows = SaverState.Rows < 1 ? 1 : SaverState.Rows;
+    if (rows < 1) rows = 1;
     return rows < height ? rows : height;
 }
 
@@ -36,12 +35,13 @@ int ScrollStepRows(int height) {
 //   b-1 ...     top rows (dropping)  new bytes, the first ones at memory row b - r
 //
 // A whole frame moved per step is a memmove of megabytes; the ring moves nothing.
-DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height, int* ringBase) {
+DriveStream* ScrollFrameBits(DriveStream* stream, BYTE* bits, int width, int height, int rowsSetting,
+                             int* ringBase) {
     if (!bits || !stream || width <= 0 || height <= 0) {
         return stream;
     }
     int stride = RowStride(width, 4);
-    int rows = ScrollStepRows(height);
+    int rows = ScrollStepRows(rowsSetting, height);
     if (ringBase) {
         int base = ((*ringBase - rows) % height + height) % height;
         *ringBase = base;

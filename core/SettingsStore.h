@@ -1,17 +1,24 @@
 // The settings file: its section and name (from the string table) and the one reader.
 #pragma once
 
-#include "platform/Platform.h"
 #include "core/SaverSettings.h"
+#include "platform/Platform.h"
 
 enum {
     SettingsSectionSize = 40,
     SettingsFileNameSize = 13,
 };
 
-extern char SettingsSection[SettingsSectionSize];
-extern char SettingsFileName[SettingsFileNameSize];
+// Where the five settings are kept: the section and the bare file name that the profile
+// functions are given (the platform keeps such a file in its one place for them).
+struct SettingsFile {
+    char section[SettingsSectionSize];
+    char fileName[SettingsFileNameSize];
+};
 
-// Fills all five from the settings file, defaults for what is missing and every value in
-// its limits; cannot fail. Also refills SettingsSection and SettingsFileName.
-void LoadSaverSettings(int* delay, int* rows, char* drive, int* width, int* height);
+// The names from the string table of `module` (the module the host keeps), each cut to
+// fit its buffer.
+SettingsFile LoadSettingsFile(HINSTANCE module);
+// All five from the settings file, defaults for what is missing and every value in its
+// limits; cannot fail.
+SaverSettings LoadSaverSettings(const SettingsFile& file);

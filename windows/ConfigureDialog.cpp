@@ -1,21 +1,23 @@
 #include "windows/ConfigureDialog.h"
 
-#include "windows/host/ScreenSaverHost.h"
-#include "windows/ColorDepth.h"
-#include "windows/resources/ResourceIds.h"
 #include "core/SaverSettings.h"
 #include "core/SettingsStore.h"
+#include "windows/ColorDepth.h"
+#include "windows/host/ScreenSaverHost.h"
+#include "windows/resources/ResourceIds.h"
 
 namespace {
 
 // The dialog's own copy of the settings: filled when it opens, changed by the full-frame
 // box and by OK.
 SaverSettings DialogSettings;
+// Where they are read from and written to, named by the string table when it opens.
+SettingsFile DialogSettingsFile;
 // The rows number brought back into the rows field when the full-frame box is unchecked.
 int RememberedRows;
 
 const char kInvalidDriveText[] = "Invalid drive";
-const char kColorDepthText[] =
+const char kColorDepthWarningText[] =
     "The screen saver will not display properly with the screen set to 8 bpp or lower "
     "color depth.  The color depth should be set to highcolor or truecolor (15 bpp or "
     "greater)";
@@ -37,7 +39,7 @@ int RowsFieldNumber(HWND dialog) {
 void WriteNumberKey(const char* key, int value) {
     char text[kNumberTextSize];
     wsprintfA(text, "%ld", (long)value);
-    WritePrivateProfileStringA(SettingsSection, key, text, SettingsFileName);
+    WritePrivateProfileStringA(DialogSettingsFile.section, key, text, DialogSettingsFile.fileName);
 }
 
 void SetupSlider(HWND dialog, int id, const SettingRange& setting, int position) {
@@ -46,8 +48,8 @@ void SetupSlider(HWND dialog, int id, const SettingRange& setting, int position)
 }
 
 void OpenDialog(HWND dialog) {
-    LoadSaverSettings(&DialogSettings.Delay, &DialogSettings.Rows, &DialogSettings.Drive,
-                      &DialogSettings.Width, &DialogSettings.Height);
+    DialogSettingsFile = LoadSettingsFile(hMainInstance);
+    DialogSettings = LoadSaverSettings(DialogSettingsFile);
     RememberedRows = DialogSettings.Rows;
 
     char text[kNumberTextSize];
@@ -109,13 +111,14 @@ void SaveAndClose(HWND dialog) {
         drive[0] = '\0';
     }
     if (!DriveIsUsable(drive[0])) {
-        MessageBoxA(dialog, kInvalidDriveText, SettingsSection, MB_OK | MB_ICONERROR);
+        MessageBoxA(dialog, kInvalidDriveText, DialogSettingsFile.section, MB_OK | MB_ICONERROR);
         return;
     }
 
     DialogSettings.Drive = drive[0];
     const char driveText[] = {drive[0], '\0'};
-    WritePrivateProfileStringA(SettingsSection, kDriveKey, driveText, SettingsFileName);
+    WritePrivateProfileStringA(DialogSettingsFile.section, kDriveKey, driveText,
+                              DialogSettingsFile.fileName);
 
     // Limited as an unsigned number, so that 2^31 and above end at the maximum too.
     UINT delay = GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE);
@@ -138,7 +141,7 @@ void SaveAndClose(HWND dialog) {
     WriteNumberKey(kHeightSetting.key, DialogSettings.Height);
 
     if (GetScreenColorDepth() <= 8) {
-        MessageBoxA(dialog, kColorDepthText, SettingsSection, MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(dialog, kColorDepthWarningText, DialogSettingsFile.section, MB_OK | MB_ICONINFORMATION);
     }
     EndDialog(dialog, 1);
 }

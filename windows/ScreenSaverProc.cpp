@@ -1,35 +1,26 @@
-#include "windows/host/ScreenSaverHost.h"
-#include "windows/BitmapPainter.h"
-#include "core/FrameBits.h"
-#include "core/FrameCapture.h"
-#include "windows/ScreenBand.h"
-#include "windows/ScrollStep.h"
 #include "core/ColorDepthText.h"
+#include "core/FrameBits.h"
+#include "core/SaverModel.h"
+#include "windows/BitmapPainter.h"
 #include "windows/SaverState.h"
 #include "windows/SaverStep.h"
+#include "windows/ScreenBand.h"
 #include "windows/SetupSaver.h"
-#include "core/DriveStream.h"
+#include "windows/host/ScreenSaverHost.h"
 
 namespace {
-
-const UINT kStepTimer = 1;
-const UINT kHoldTimer = 2;
-const UINT kPauseHoldMs = 30000;
-const UINT kInactiveHoldMs = 5000;
-// From this delay on, activation changes leave a running timer alone: a 5-second hold
-// would not be noticed against steps this far apart.
-const int kLongDelayMs = 5000;
 
 const char kResetMessageName[] = "VellomarResetMsg";
 const char kCaptureFilePath[] = "c:\\temp\\vellomar.bmp";
 
 void StopRecordedTimer(HWND window) {
-    // Stopping never clears the recorded id: the keys and the activation rule look at it.
-    if (SaverState.timerId) KillTimer(window, SaverState.timerId);
+    // Stopping never clears the recorded timer: the keys and the activation rule look at it.
+    if (SaverState.model.timer) KillTimer(window, SaverState.model.timer);
 }
 
-void StartTimer(HWND window, UINT id, UINT period) {
-    SaverState.timerId = (UINT)SetTimer(window, id, period, nullptr);
+// The timer ids are the model's timers; SetTimer gives the id back, or 0 when it failed.
+void StartTimer(HWND window, SaverTimerStart start) {
+    SaverState.model.timer = (SaverTimer)SetTimer(window, start.timer, (UINT)start.periodMs, nullptr);
 }
 
 void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin) {
@@ -48,27 +39,27 @@ void PaintBand(const ScreenBand& band, HDC dc, const RECT& update, POINT origin)
 // filled white instead: the same pixels, without a frame of bytes to send (which makes
 // the first paint, the whole frame, cheap).
 void PaintFrame(HDC dc, const RECT& update) {
-    SaverStateRecord& s = SaverState;
-    const RECT& frame = s.frameRect;
-    int w = frame.right - frame.left;
-    int h = frame.bottom - frame.top;
-    RECT white = {frame.left, frame.top, frame.right, frame.top + s.whiteRows}, part;
+    const FrameStore& store = SaverState.model.frame;
+    const RECT& frame = SaverState.model.frameRect;
+    int w = store.width;
+    int h = store.height;
+    RECT white = {frame.left, frame.top, frame.right, frame.top + store.whiteRows}, part;
     if (IntersectRect(&part, &white, &update)) {
         FillRect(dc, &part, (HBRUSH)GetStockObject(WHITE_BRUSH));
     }
-    RECT bytes = {frame.left, frame.top + s.whiteRows, frame.right, frame.bottom}, area;
+    RECT bytes = {frame.left, frame.top + store.whiteRows, frame.right, frame.bottom}, area;
     if (!IntersectRect(&area, &bytes, &update)) return;
     struct Piece {
         int top;       // first screen row of the piece, from the frame's top
         int height;    // rows
         int firstRow;  // memory row of the piece's bottom row
-    } pieces[2] = {{0, s.frameBase, 0}, {s.frameBase, h - s.frameBase, s.frameBase}};
+    } pieces[2] = {{0, store.base, 0}, {store.base, h - store.base, store.base}};
     for (const Piece& piece : pieces) {
         RECT place = {frame.left, frame.top + piece.top, frame.right, frame.top + piece.top + piece.height};
         if (piece.height <= 0 || !IntersectRect(&part, &place, &area)) continue;
         int pw = part.right - part.left;
         int ph = part.bottom - part.top;
-        PaintDIB(dc, 24, nullptr, 0, s.frameBits + (size_t)piece.firstRow * RowStride(w, 4), w,
+        PaintDIB(dc, 24, nullptr, 0, store.bits + (size_t)piece.firstRow * RowStride(w, 4), w,
                  piece.height, part.left, part.top, pw, ph, part.left - place.left,
                  part.top - place.top, pw, ph);
     }
@@ -78,13 +69,13 @@ void Paint(HWND window) {
     SaverStateRecord& s = SaverState;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (!s.setUp) {
+    if (!s.model.started) {
         // A paint before the size notification: set up from the queue, then repaint.
         EndPaint(window, &ps);
         PostMessageA(window, s.resetMessage, 0, 0);
         return;
     }
-    if (s.colorDepth <= 8) {
+    if (!SaverModelShowsFrame(&s.model)) {
         if (dc) {
             RECT client;
             GetClientRect(window, &client);
@@ -102,46 +93,37 @@ void Paint(HWND window) {
     PaintBand(s.topBand, dc, ps.rcPaint, origin);
     PaintBand(s.bottomBand, dc, ps.rcPaint, origin);
 
-    if (dc && s.frameBits) PaintFrame(dc, ps.rcPaint);
+    if (dc && s.model.frame.bits) PaintFrame(dc, ps.rcPaint);
     EndPaint(window, &ps);
 
     // The preview child is never activated, so its first paint starts the stepping.
-    if (s.timerId == 0) StartTimer(window, kStepTimer, s.Delay);
+    if (s.model.timer == SaverNoTimer) StartTimer(window, SaverStepStart(&s.model));
 }
 
+// WA_ACTIVE and WA_CLICKACTIVE step, WA_INACTIVE holds.
 void Activate(HWND window, WORD state) {
-    if (SaverState.timerId && SaverState.Delay >= kLongDelayMs) return;
+    SaverTimerStart start;
+    if (!SaverActivationStart(&SaverState.model, state != WA_INACTIVE, &start)) return;
     StopRecordedTimer(window);
-    if (state == WA_INACTIVE) {
-        StartTimer(window, kHoldTimer, kInactiveHoldMs);
-    } else {
-        // WA_ACTIVE, and WA_CLICKACTIVE too: an activation by a click goes on stepping
-        // rather than leaving the picture stopped with no timer running.
-        StartTimer(window, kStepTimer, SaverState.Delay);
-    }
+    StartTimer(window, start);
 }
 
 // Returns 1 when the key was a command carried out here; other keys close the saver.
 int KeyCommand(HWND window, WPARAM key) {
-    switch (key) {
-    case 'P':
+    SaverModel& m = SaverState.model;
+    // Virtual-key codes of letters are their upper-case characters.
+    switch (SaverKeyCommand(&m, key <= 0xFF ? (char)key : '\0')) {
+    case SaverHold:
         StopRecordedTimer(window);
-        StartTimer(window, kHoldTimer, kPauseHoldMs);
+        StartTimer(window, SaverHoldStart());
         return 1;
-    case 'R':
-        if (SaverState.timerId != kHoldTimer) return 0;
+    case SaverResume:
         StopRecordedTimer(window);
-        StartTimer(window, kStepTimer, SaverState.Delay);
+        StartTimer(window, SaverStepStart(&m));
         return 1;
-    case 'C':
-        if (SaverState.timerId != kHoldTimer) return 0;
-        // No steps run during a hold, so the bits are still what the screen shows; unrolled,
-        // the ring is the file's rows in order. Whether the file could be written is not
-        // shown to the user.
-        UnrollFrameRing(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
-                        SaverState.frameRect.bottom - SaverState.frameRect.top, &SaverState.frameBase);
-        SaveFrameBMP(SaverState.frameBits, SaverState.frameRect.right - SaverState.frameRect.left,
-                     SaverState.frameRect.bottom - SaverState.frameRect.top, kCaptureFilePath);
+    case SaverCapture:
+        // Whether the file could be written is not shown to the user.
+        SaverModelCapture(&m, kCaptureFilePath);
         return 1;
     default:
         return 0;
@@ -149,11 +131,10 @@ int KeyCommand(HWND window, WPARAM key) {
 }
 
 void Tick(HWND window, WPARAM id) {
-    SaverStateRecord& s = SaverState;
-    if (id != kStepTimer && id != kHoldTimer) return;  // not one of ours
-    if (id == kHoldTimer) {
+    if (id != SaverStepTimer && id != SaverHoldTimer) return;  // not one of ours
+    if (id == SaverHoldTimer) {
         StopRecordedTimer(window);
-        StartTimer(window, kStepTimer, s.Delay);
+        StartTimer(window, SaverStepStart(&SaverState.model));
     }
     SaverStep(window);
     // Paint the new strip now rather than when the queue next runs dry.
@@ -163,8 +144,7 @@ void Tick(HWND window, WPARAM id) {
 void Teardown(HWND window) {
     SaverStateRecord& s = SaverState;
     StopRecordedTimer(window);
-    s.frameBits = FreeImage(s.frameBits);
-    s.stream = DriveStreamDestroy(s.stream);
+    SaverModelFree(&s.model);
     ReleaseScreenBand(&s.leftBand);
     ReleaseScreenBand(&s.rightBand);
     ReleaseScreenBand(&s.topBand);

@@ -1,13 +1,25 @@
 #include "windows/ScrollStep.h"
 
-DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame, int* ringBase) {
+#include "core/ScrollFrameBits.h"
+
+DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame, int rows, int* ringBase) {
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
-    stream = ScrollFrameBits(stream, bits, width, height, ringBase);
+    stream = ScrollFrameBits(stream, bits, width, height, rows, ringBase);
     if (!stream || !bits || width <= 0 || height <= 0) {
         return stream;
     }
-    int rows = ScrollStepRows(height);
+    ScrollShownFrame(window, frame, ScrollStepRows(rows, height));
+    return stream;
+}
+
+void ScrollShownFrame(HWND window, RECT frame, int rows) {
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    if (width <= 0 || height <= 0 || rows <= 0) {
+        return;
+    }
+    if (rows > height) rows = height;
     int keep = height - rows;
     // What is already shown in the frame's lower keep rows is copied up by rows pixels on
     // the window's own device context; nothing outside the frame's top keep rows changes.
@@ -27,5 +39,4 @@ DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame
     }
     RECT strip = {frame.left, frame.top + keep, frame.right, frame.bottom};
     InvalidateRect(window, &strip, FALSE);
-    return stream;
 }

@@ -76,12 +76,12 @@ int StripFormatInit(StripFormat* format) {
     return 1;
 }
 
-void ConvertFrameRows(const StripFormat& format, const BYTE* bits, int width, int height, int top,
-                      int count, char* image, int bytesPerLine) {
-    int stride = RowStride(width, 4);
+void ConvertFrameRows(const StripFormat& format, const FrameStore& frame, int top, int count, char* image,
+                      int bytesPerLine) {
+    int width = frame.width;
     int bytes = format.bitsPerPixel / 8;
     for (int row = top; row < top + count; row++) {
-        const BYTE* source = bits + (size_t)(height - 1 - row) * stride;
+        const BYTE* source = FrameStoreRowFromTop(&frame, row);
         char* target = image + (size_t)row * bytesPerLine;
         if (format.plain) {
             // The frame's B, G, R bytes are the low three bytes of the pixel already. Four

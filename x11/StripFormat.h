@@ -2,14 +2,16 @@
 // green, red bytes (padded to 4 bytes); an X image is top-down rows of pixels in the
 // visual's format:
 //
-//   frame bits (memory)          X image (top-down)
+//   frame bits (picture rows)    X image (top-down)
 //   row height-1  B G R B G R .. row 0   p p p ..   each p one pixel of bitsPerPixel,
 //   ...                          ...                red, green and blue at their masks,
 //   row 0         B G R ...      row height-1       bytes in the image's byte order
 //
-// so frame row r from the top is memory row height-1-r.
+// so frame row r from the top is picture row height-1-r, wherever the frame store's ring
+// keeps it (FrameStoreRowFromTop).
 #pragma once
 
+#include "core/FrameStore.h"
 #include "platform/Platform.h"
 
 #include <stdint.h>
@@ -32,8 +34,8 @@ struct StripFormat {
 // count other than 16, 24 or 32, or a mask of 0 or with gaps).
 int StripFormatInit(StripFormat* format);
 
-// Writes frame rows top .. top+count-1 (counted from the top of the picture) of frame bits
-// `width` x `height` into image rows top .. top+count-1 of `image`, which is `width` pixels
-// wide and `bytesPerLine` bytes a row.
-void ConvertFrameRows(const StripFormat& format, const BYTE* bits, int width, int height, int top,
-                      int count, char* image, int bytesPerLine);
+// Writes frame rows top .. top+count-1 (counted from the top of the picture) of `frame`
+// into image rows top .. top+count-1 of `image`, which is as wide as the frame and
+// `bytesPerLine` bytes a row.
+void ConvertFrameRows(const StripFormat& format, const FrameStore& frame, int top, int count, char* image,
+                      int bytesPerLine);

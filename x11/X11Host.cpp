@@ -4,9 +4,9 @@
 // R resumes, C during a hold writes the capture, and any other key, a button or a
 // pointer move of more than a few pixels ends it with status 0. In the framework's modes
 // input is not read; the framework ends the program with a signal.
+#include "core/SaverInput.h"
+#include "core/SaverModel.h"
 #include "platform/native/NativeDrives.h"
-#include "windows/SaverState.h"
-#include "core/DriveStream.h"
 #include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Picture.h"
@@ -30,10 +30,6 @@ namespace {
 // The drive letter the folder is served as: the core reads a drive, the native layer
 // serves the folder under this letter.
 const char kFolderDrive = 'V';
-const int kHoldMs = 30000;
-// A pointer that moves no further than this from where it was at the start is not the
-// user's (the same slack as the Windows host's).
-const int kPointerSlack = 4;
 // How often a running desktop grab is looked at.
 const int kGrabPollMs = 20;
 
@@ -67,27 +63,42 @@ int MsUntil(const timespec& now, const timespec& when) {
     return (int)(ms + 1);
 }
 
-void Hold() {
-    X11Saver.holding = true;
-    X11Saver.holdEnd = Later(Now(), kHoldMs);
+bool Holding() {
+    return X11Saver.model.timer == SaverHoldTimer;
 }
 
-void Resume() {
-    X11Saver.holding = false;
-    X11Saver.nextStep = Later(Now(), SaverState.Delay);
+// The model's timers run on the loop's clock: the one started decides what the loop
+// waits for.
+void StartTimer(SaverTimerStart start) {
+    X11SaverRecord& x = X11Saver;
+    x.model.timer = start.timer;
+    if (start.timer == SaverHoldTimer) {
+        x.holdEnd = Later(Now(), start.periodMs);
+    } else {
+        x.nextStep = Later(Now(), start.periodMs);
+    }
+}
+
+// The model's letters; a key that is no letter is no command.
+char KeyLetter(KeySym key) {
+    return key >= XK_a && key <= XK_z ? (char)('A' + (key - XK_a)) : '\0';
 }
 
 void OnKey(XKeyEvent* event) {
     X11SaverRecord& x = X11Saver;
-    KeySym key = XLookupKeysym(event, 0);
-    if (key == XK_p) {
-        Hold();  // also during a hold: the 30 seconds start again
-    } else if (key == XK_r && x.holding) {
-        Resume();
-    } else if (key == XK_c && x.holding) {
+    switch (SaverKeyCommand(&x.model, KeyLetter(XLookupKeysym(event, 0)))) {
+    case SaverHold:
+        StartTimer(SaverHoldStart());  // also during a hold: the 30 seconds start again
+        break;
+    case SaverResume:
+        StartTimer(SaverStepStart(&x.model));
+        break;
+    case SaverCapture:
         CapturePicture();  // a capture that cannot be written is not told: the hold goes on
-    } else {
+        break;
+    default:
         x.exitStatus = 0;
+        break;
     }
 }
 
@@ -99,9 +110,7 @@ void OnMotion(const XMotionEvent& event) {
         x.pointerKnown = true;
         return;
     }
-    int dx = event.x_root - x.pointerX;
-    int dy = event.y_root - x.pointerY;
-    if (dx > kPointerSlack || dx < -kPointerSlack || dy > kPointerSlack || dy < -kPointerSlack) {
+    if (PointerMovedPastSlack(event.x_root - x.pointerX, event.y_root - x.pointerY)) {
         x.exitStatus = 0;
     }
 }
@@ -209,7 +218,7 @@ void Run() {
     X11SaverRecord& x = X11Saver;
     Display* display = x.display;
     Exposed exposed = {};
-    x.nextStep = Later(Now(), SaverState.Delay);
+    StartTimer(SaverStepStart(&x.model));
     bool readable = true;
     while (x.exitStatus < 0) {
         unsigned long errors = X11ErrorCount();
@@ -225,17 +234,16 @@ void Run() {
             break;
         }
         timespec now = Now();
-        if (x.holding && Reached(now, x.holdEnd)) {
+        if (Holding() && Reached(now, x.holdEnd)) {
             // The hold runs out: stepping again, with one step at once.
-            x.holding = false;
+            StartTimer(SaverStepStart(&x.model));
             StepPicture();
-            x.nextStep = Later(now, SaverState.Delay);
         }
-        if (!x.holding && Reached(now, x.nextStep)) {
+        if (!Holding() && Reached(now, x.nextStep)) {
             StepPicture();
             // Steps do not pile up behind a slow one: the next is a delay after this one
             // was due, or now when that has passed too.
-            x.nextStep = Later(x.nextStep, SaverState.Delay);
+            x.nextStep = Later(x.nextStep, x.model.settings.Delay);
             if (Reached(now, x.nextStep)) {
                 x.nextStep = now;
             }
@@ -249,7 +257,7 @@ void Run() {
             continue;
         }
         now = Now();
-        int timeout = MsUntil(now, x.holding ? x.holdEnd : x.nextStep);
+        int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
         }
@@ -280,14 +288,6 @@ int main(int argc, char** argv) {
     if (!NativeServeFolder(kFolderDrive, settings.folder.c_str())) {
         return Fail("there is no folder '" + settings.folder + "'");
     }
-    SaverStateRecord& s = SaverState;
-    s.Delay = settings.saver.Delay;
-    s.Rows = settings.saver.Rows;
-    s.Drive = kFolderDrive;
-    s.Width = settings.saver.Width;
-    s.Height = settings.saver.Height;
-    s.setUp = 1;
-
     X11SaverRecord& x = X11Saver;
     x.exitStatus = -1;
     x.capturePath = settings.capture;
@@ -302,9 +302,9 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     // As on Windows, a display that cannot show the colours never has its files read.
-    if (PictureShowsFrame()) {
-        s.stream = DriveStreamCreate(s.Drive);
-    }
+    SaverSettings saver = settings.saver;
+    saver.Drive = kFolderDrive;
+    SaverModelStart(&x.model, saver, x.model.colorDepth);
     SetupPicture();
     Run();
     FreePicture();

@@ -1,9 +1,7 @@
 #include "x11/X11Picture.h"
 
-#include "core/FrameCapture.h"
-#include "windows/ScrollStep.h"
 #include "core/FrameLayout.h"
-#include "windows/SaverState.h"
+#include "core/SaverModel.h"
 #include "x11/X11Saver.h"
 
 #include <string>
@@ -13,14 +11,6 @@ namespace {
 
 // The pixel of black in every format the frame is shown in (TrueColor and DirectColor).
 const unsigned long kBlack = 0;
-
-int FrameWidth() {
-    return SaverState.frameRect.right - SaverState.frameRect.left;
-}
-
-int FrameHeight() {
-    return SaverState.frameRect.bottom - SaverState.frameRect.top;
-}
 
 // The common part of two rectangles given as left, top, right, bottom; false when empty.
 bool Clip(const RECT& a, const RECT& b, RECT* out) {
@@ -50,16 +40,31 @@ void PaintBand(const RECT& band, const RECT& area) {
 }
 
 // Frame rows top .. top+count-1 (from the frame's top) from the frame bits to the window.
+// The rows still white from the set-up are filled white instead: the same pixels, without
+// a frame of bytes to convert and send (which makes the first paint, the whole frame,
+// cheap).
 void PutFrameRows(int top, int count) {
     X11SaverRecord& x = X11Saver;
-    SaverStateRecord& s = SaverState;
-    if (!s.frameBits || !x.strip.image || count <= 0) {
+    const FrameStore& frame = x.model.frame;
+    const RECT& rect = x.model.frameRect;
+    if (!frame.bits || count <= 0) {
+        return;
+    }
+    int white = frame.whiteRows - top;
+    if (white > 0) {
+        white = white < count ? white : count;
+        XSetForeground(x.display, x.gc, WhitePixelOfScreen(DefaultScreenOfDisplay(x.display)));
+        XFillRectangle(x.display, x.window, x.gc, rect.left, rect.top + top, (unsigned)frame.width,
+                       (unsigned)white);
+        top += white;
+        count -= white;
+    }
+    if (count <= 0 || !x.strip.image) {
         return;
     }
     StripImageWait(&x.strip, x.display);
-    ConvertFrameRows(x.format, s.frameBits, FrameWidth(), FrameHeight(), top, count, x.strip.image->data,
-                     x.strip.image->bytes_per_line);
-    StripImagePut(&x.strip, x.display, x.window, x.gc, top, s.frameRect.left, s.frameRect.top, count);
+    ConvertFrameRows(x.format, frame, top, count, x.strip.image->data, x.strip.image->bytes_per_line);
+    StripImagePut(&x.strip, x.display, x.window, x.gc, top, rect.left, rect.top, count);
 }
 
 // The message the way the Windows saver draws it: the window white, the text black in the
@@ -112,83 +117,71 @@ void PaintMessage() {
 }  // namespace
 
 bool PictureShowsFrame(void) {
-    return SaverState.colorDepth > 8;
+    return SaverModelShowsFrame(&X11Saver.model);
 }
 
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
-    SaverStateRecord& s = SaverState;
-    s.frameRect = LayoutFrameRect(x.width, x.height, s.Width, s.Height);
-    int w = FrameWidth();
-    int h = FrameHeight();
-    FrameWindowFree(&x.frame);
-    s.frameBits = nullptr;
+    SaverModel& m = x.model;
     StripImageDestroy(&x.strip, x.display);
+    FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
-        // White frame bits; without a block there is nothing to show, and painting and
-        // stepping skip absent bits.
-        FrameWindowCreate(&x.frame, w, h);
-        StripImageCreate(&x.strip, x.display, x.visual, x.depth, w, h, true);
-        s.stream = FrameWindowStep(&x.frame, s.stream);
-        s.frameBits = FrameWindowBits(&x.frame);
+        // The framework's windows and ours cover one monitor or are a preview: the frame
+        // is centred in the whole window.
+        RECT window = {0, 0, x.width, x.height};
+        SaverModelLayOut(&m, window);
+        if (m.frame.bits) {
+            StripImageCreate(&x.strip, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
+        }
+        SaverModelStep(&m);
     }
     PaintPicture(0, 0, x.width, x.height);
 }
 
 void PaintPicture(int left, int top, int width, int height) {
     X11SaverRecord& x = X11Saver;
-    SaverStateRecord& s = SaverState;
+    const RECT& frame = x.model.frameRect;
     if (!PictureShowsFrame()) {
         PaintMessage();
         return;
     }
     RECT area = {left, top, left + width, top + height};
     RECT window = {0, 0, x.width, x.height};
-    BandRects bands = LayoutBandRects(window, s.frameRect);
+    BandRects bands = LayoutBandRects(window, frame);
     PaintBand(bands.left, area);
     PaintBand(bands.right, area);
     PaintBand(bands.top, area);
     PaintBand(bands.bottom, area);
     RECT part;
-    if (Clip(s.frameRect, area, &part)) {
-        PutFrameRows(part.top - s.frameRect.top, part.bottom - part.top);
+    if (Clip(frame, area, &part)) {
+        PutFrameRows(part.top - frame.top, part.bottom - part.top);
     }
 }
 
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
-    SaverStateRecord& s = SaverState;
-    if (!s.stream || !s.frameBits) {
-        return;
-    }
-    int w = FrameWidth();
-    int h = FrameHeight();
-    int rows = ScrollStepRows(h);
-    int keep = h - rows;
-    s.stream = FrameWindowStep(&x.frame, s.stream);
-    s.frameBits = FrameWindowBits(&x.frame);
+    SaverModel& m = x.model;
     // A failed read has destroyed the stream; like the Windows saver, the screen is then
     // left as it is and the picture stands still from now on.
-    if (!s.stream) {
+    int rows = SaverModelStep(&m);
+    if (rows <= 0) {
         return;
     }
+    const RECT& frame = m.frameRect;
+    int keep = m.frame.height - rows;
     if (keep > 0) {
-        XCopyArea(x.display, x.window, x.window, x.gc, s.frameRect.left, s.frameRect.top + rows,
-                  (unsigned)w, (unsigned)keep, s.frameRect.left, s.frameRect.top);
+        XCopyArea(x.display, x.window, x.window, x.gc, frame.left, frame.top + rows, (unsigned)m.frame.width,
+                  (unsigned)keep, frame.left, frame.top);
     }
     PutFrameRows(keep, rows);
 }
 
 int CapturePicture(void) {
-    SaverStateRecord& s = SaverState;
-    return SaveFrameBMP(s.frameBits, FrameWidth(), FrameHeight(), X11Saver.capturePath.c_str());
+    return SaverModelCapture(&X11Saver.model, X11Saver.capturePath.c_str());
 }
 
 void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
-    SaverStateRecord& s = SaverState;
     StripImageDestroy(&x.strip, x.display);
-    FrameWindowFree(&x.frame);
-    s.frameBits = nullptr;
-    s.stream = DriveStreamDestroy(s.stream);
+    SaverModelFree(&x.model);
 }

@@ -1,4 +1,4 @@
-// The picture on the X window, drawn from the core's records in SaverState: the frame
+// The picture on the X window, drawn from the core's saver model: the frame
 // bits laid out and stepped by the core, the desktop around them, or the colour-depth
 // message where the display cannot show them.
 #pragma once

@@ -1,10 +1,8 @@
-// The one record of the running Linux saver: the X side of it. The picture itself lives
-// where the Windows saver keeps it, in SaverState (settings, stream, frame bits, frame
-// rect, colour depth), so that the core's scroll step reads the same Rows; the frame
-// bits there are the current frame of `frame`, the block they lie in.
+// The one record of the running Linux saver: the core's saver model (settings, stream,
+// frame bits, frame rect, colour depth, the running timer) and the X side of it.
 #pragma once
 
-#include "x11/FrameWindow.h"
+#include "core/SaverModel.h"
 #include "x11/SaverOptions.h"
 #include "x11/StripFormat.h"
 #include "x11/StripImage.h"
@@ -17,6 +15,7 @@
 #include <time.h>
 
 struct X11SaverRecord {
+    SaverModel model;
     Display* display;
     SaverMode mode;
     Window window;  // where the picture is drawn: ours standalone, else the framework's
@@ -25,7 +24,6 @@ struct X11SaverRecord {
     int width;   // the window's size
     int height;
     GC gc;
-    FrameWindow frame;
     StripFormat format;
     StripImage strip;
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
@@ -34,9 +32,8 @@ struct X11SaverRecord {
     XFontStruct* font;  // for the colour-depth message
     std::string capturePath;
 
-    // Timing, on the monotonic clock.
+    // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
-    bool holding;
     timespec holdEnd;
 
     // Standalone: where the pointer stood when the saver started.

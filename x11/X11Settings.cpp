@@ -24,16 +24,18 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 void LoadX11Settings(const SaverOptions& options, X11Settings* settings) {
+    // The program's own string table names the section and the file, as on Windows.
+    SettingsFile file = LoadSettingsFile(nullptr);
     SaverSettings& s = settings->saver;
-    LoadSaverSettings(&s.Delay, &s.Rows, &s.Drive, &s.Width, &s.Height);
+    s = LoadSaverSettings(file);
     Override(kDelaySetting, options.delay, &s.Delay);
     Override(kRowsSetting, options.rows, &s.Rows);
     Override(kWidthSetting, options.width, &s.Width);
     Override(kHeightSetting, options.height, &s.Height);
 
     char folder[PATH_MAX];
-    GetPrivateProfileStringA(SettingsSection, kFolderKey, kFolderDefault, folder, sizeof folder,
-                             SettingsFileName);
+    GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
+                             file.fileName);
     settings->folder = options.folder ? options.folder : folder[0] ? folder : kFolderDefault;
     settings->capture = options.capture ? options.capture
                                         : DefaultCapturePath(getenv("XDG_PICTURES_DIR"),

@@ -1,6 +1,5 @@
 #include "x11/X11Window.h"
 
-#include "windows/SaverState.h"
 #include "x11/DesktopGrab.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Saver.h"
@@ -88,11 +87,11 @@ void OpenStandalone() {
     x.height = DisplayHeight(x.display, screen);
     x.depth = DefaultDepth(x.display, screen);
     x.visual = DefaultVisual(x.display, screen);
-    SaverState.colorDepth = ColorDepth();
+    x.model.colorDepth = ColorDepth();
 
     // The desktop as it is before the window appears: the root window with every window
     // on it, copied on the server.
-    if (SaverState.colorDepth > 8) {
+    if (x.model.colorDepth > 8) {
         x.desktop = XCreatePixmap(x.display, root, (unsigned)x.width, (unsigned)x.height, (unsigned)x.depth);
         XGCValues values = {};
         values.subwindow_mode = IncludeInferiors;
@@ -147,7 +146,7 @@ int OpenForeign(Window window, std::string* error) {
     x.height = attributes.height;
     x.depth = attributes.depth;
     x.visual = attributes.visual;
-    SaverState.colorDepth = ColorDepth();
+    x.model.colorDepth = ColorDepth();
     XSelectInput(x.display, window, kFrameworkEvents);
     StartFrameworkDesktop();
     return 1;
@@ -206,7 +205,7 @@ void StopFrameworkDesktop(void) {
 void StartFrameworkDesktop(void) {
     X11SaverRecord& x = X11Saver;
     StopFrameworkDesktop();
-    if (SaverState.colorDepth <= 8 || !DesktopGrabAllowed(FrameworkSettingsPath(HomeFolder()))) {
+    if (!SaverModelShowsFrame(&x.model) || !DesktopGrabAllowed(FrameworkSettingsPath(HomeFolder()))) {
         return;
     }
     x.desktop = XCreatePixmap(x.display, x.window, (unsigned)x.width, (unsigned)x.height, (unsigned)x.depth);

@@ -4,9 +4,8 @@
 // Prints one line per Rows value with both times and their ratio; the best of several
 // rounds counts, so that a busy machine disturbs the figure less.
 #include "core/FrameBits.h"
-#include "windows/ScrollStep.h"
+#include "core/ScrollFrameBits.h"
 #include "platform/testing/TestDrive.h"
-#include "windows/SaverState.h"
 #include "core/DriveStream.h"
 
 #include <stdio.h>
@@ -59,15 +58,14 @@ int main() {
     printf("frame %d x %d, stride %d, %d bytes\n", kWidth, kHeight, stride, ImageSize(kWidth, kHeight, 4));
     const int rowsCases[] = {1, 16, 10000};
     for (int rowsSetting : rowsCases) {
-        SaverState.Rows = rowsSetting;
-        int rows = ScrollStepRows(kHeight);
+        int rows = ScrollStepRows(rowsSetting, kHeight);
         int keep = kHeight - rows;
         int steps = StepsFor(rows, stride, 2000);
         double bestStep = 1e9, bestMove = 1e9, bestRing = 1e9;
         for (int round = 0; round < kRounds; round++) {
             DriveStream* stream = DriveStreamCreate('T');
             double start = Now();
-            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight);
+            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight, rowsSetting);
             double step = (Now() - start) / steps;
             if (!stream) {
                 fprintf(stderr, "the stream failed\n");
@@ -79,7 +77,7 @@ int main() {
             stream = DriveStreamCreate('T');
             int base = 0;
             start = Now();
-            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight, &base);
+            for (int s = 0; s < steps; s++) stream = ScrollFrameBits(stream, bits, kWidth, kHeight, rowsSetting, &base);
             double ring = (Now() - start) / steps;
             DriveStreamDestroy(stream);
             if (ring < bestRing) bestRing = ring;

@@ -8,7 +8,7 @@ namespace {
 struct Case {
     int line;
     const char* text;
-    SaverMode mode;
+    HostMode mode;
     DWORD window;
 };
 

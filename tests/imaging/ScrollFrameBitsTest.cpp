@@ -1,9 +1,8 @@
 // The scroll of the frame bits in memory, over a real stream on a test drive. The same
 // source runs natively and under Wine.
 #include "core/FrameBits.h"
-#include "windows/ScrollStep.h"
 #include "platform/testing/TestDrive.h"
-#include "windows/SaverState.h"
+#include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +32,8 @@ protected:
         ASSERT_TRUE(TestDriveReset('T'));
         data = StreamBytes(kFileSize);
         ASSERT_TRUE(TestWriteFile("T:\\frames.bin", data));
-        SaverState.Rows = 1;
     }
-    void TearDown() override {
-        DriveStreamDestroy(stream);
-        SaverState.Rows = 0;
-    }
+    void TearDown() override { DriveStreamDestroy(stream); }
     std::string data;
     DriveStream* stream = nullptr;
 };
@@ -91,13 +86,12 @@ TEST_F(ScrollFrameBitsTest, MovesRowsUpAndFillsTheBottomInStreamOrder) {
             stream = DriveStreamDestroy(stream);
             stream = DriveStreamCreate('T');
             ASSERT_TRUE(stream != nullptr);
-            SaverState.Rows = c.rows;
             int stride = RowStride(c.width, 4);
             std::vector<BYTE> bits((size_t)stride * c.height);
             for (int r = 0; r < c.height; r++) memset(&bits[(size_t)r * stride], 0xF0 + r, stride);
             int base = 0;
             for (int s = 0; s < c.steps; s++) {
-                ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), c.width, c.height,
+                ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), c.width, c.height, c.rows,
                                                   ring ? &base : nullptr));
             }
             UnrollFrameRing(bits.data(), c.width, c.height, &base);
@@ -122,7 +116,6 @@ TEST_F(ScrollFrameBitsTest, ARingOfRowsHoldsThePlainPictureAfterEveryStep) {
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        SaverState.Rows = c.rows;
         DriveStream* plainStream = DriveStreamCreate('T');
         DriveStream* ringStream = DriveStreamCreate('T');
         ASSERT_TRUE(plainStream && ringStream);
@@ -130,8 +123,8 @@ TEST_F(ScrollFrameBitsTest, ARingOfRowsHoldsThePlainPictureAfterEveryStep) {
         std::vector<BYTE> plain((size_t)stride * c.height, 0xFF), ring = plain;
         int base = 0;
         for (int step = 1; step <= 3 * c.height; step++) {
-            ASSERT_EQ(plainStream, ScrollFrameBits(plainStream, plain.data(), c.width, c.height));
-            ASSERT_EQ(ringStream, ScrollFrameBits(ringStream, ring.data(), c.width, c.height, &base));
+            ASSERT_EQ(plainStream, ScrollFrameBits(plainStream, plain.data(), c.width, c.height, c.rows));
+            ASSERT_EQ(ringStream, ScrollFrameBits(ringStream, ring.data(), c.width, c.height, c.rows, &base));
             for (int r = 0; r < c.height; r++) {
                 ASSERT_EQ(0, memcmp(&plain[(size_t)r * stride],
                                     &ring[(size_t)FrameRingRow(base, r, c.height) * stride], stride))
@@ -149,14 +142,13 @@ TEST_F(ScrollFrameBitsTest, ARingOfRowsHoldsThePlainPictureAfterEveryStep) {
 TEST_F(ScrollFrameBitsTest, NullStreamOrBitsChangeNothing) {
     stream = DriveStreamCreate('T');
     ASSERT_TRUE(stream != nullptr);
-    SaverState.Rows = 1;
     std::vector<BYTE> bits(12 * 4, 0xAB);
     const std::vector<BYTE> before = bits;
-    EXPECT_EQ(nullptr, ScrollFrameBits(nullptr, bits.data(), 3, 4));
+    EXPECT_EQ(nullptr, ScrollFrameBits(nullptr, bits.data(), 3, 4, 1));
     EXPECT_EQ(before, bits);
-    EXPECT_EQ(stream, ScrollFrameBits(stream, nullptr, 3, 4));
+    EXPECT_EQ(stream, ScrollFrameBits(stream, nullptr, 3, 4, 1));
     // Nothing was read: the next step still gets the stream's first row.
-    ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), 3, 4));
+    ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), 3, 4, 1));
     EXPECT_EQ(0, memcmp(data.data(), bits.data(), 12));
 }
 
@@ -169,20 +161,19 @@ TEST_F(ScrollFrameBitsTest, FailedReadDestroysTheStream) {
     if (!TestDeleteFile("T:\\row.bin")) {
         GTEST_SKIP() << "the platform keeps an open file from being deleted";
     }
-    SaverState.Rows = 1;
     std::vector<BYTE> bits(12 * 4);
     for (int r = 0; r < 4; r++) memset(&bits[r * 12], 0xF0 + r, 12);
     // The first step still gets its row from the open file; the second needs a new pass.
-    ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), 3, 4));
+    ASSERT_EQ(stream, ScrollFrameBits(stream, bits.data(), 3, 4, 1));
     // The stream is destroyed inside (a leak would show natively); the caller holds null.
-    stream = ScrollFrameBits(stream, bits.data(), 3, 4);
+    stream = ScrollFrameBits(stream, bits.data(), 3, 4, 1);
     EXPECT_EQ(nullptr, stream);
     // The rows had already moved up when the read failed.
     EXPECT_EQ(0, memcmp(data.data(), &bits[12], 12));
     EXPECT_EQ(0xF0, bits[24]);
     EXPECT_EQ(0xF1, bits[36]);
     const std::vector<BYTE> after = bits;
-    EXPECT_EQ(nullptr, ScrollFrameBits(stream, bits.data(), 3, 4));
+    EXPECT_EQ(nullptr, ScrollFrameBits(stream, bits.data(), 3, 4, 1));
     EXPECT_EQ(after, bits);
 }
 

@@ -4,7 +4,6 @@
 #include "core/FrameBits.h"
 #include "windows/ScrollStep.h"
 #include "platform/testing/TestDrive.h"
-#include "windows/SaverState.h"
 #include "core/DriveStream.h"
 #include "tests/imaging/ImagingRig.h"
 
@@ -100,7 +99,6 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
     } cases[] = {{__LINE__, 1, 3}, {__LINE__, 7, 3}, {__LINE__, 60, 1}, {__LINE__, 10000, 2}};
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        SaverState.Rows = c.rows;
         int rows = c.rows < height ? c.rows : height;
         for (int s = 0; s < c.steps; s++) {
             SCOPED_TRACE(s);
@@ -108,7 +106,7 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
             std::vector<DWORD> before = ExpectedFrame(bits, width, height);
             ASSERT_TRUE(PumpUntil([&] { return ReadScreen(onScreen) == before; }));
             painted.clear();
-            stream = ScrollStep(window, stream, bits, frame);
+            stream = ScrollStep(window, stream, bits, frame, c.rows);
             ASSERT_TRUE(stream != nullptr);
 
             HRGN update = CreateRectRgn(0, 0, 0, 0);
@@ -139,15 +137,14 @@ TEST(ScrollStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
 
     // Null bits and a null stream leave the window alone.
     painted.clear();
-    EXPECT_EQ(stream, ScrollStep(window, stream, nullptr, frame));
-    EXPECT_EQ(nullptr, ScrollStep(window, nullptr, bits, frame));
+    EXPECT_EQ(stream, ScrollStep(window, stream, nullptr, frame, 1));
+    EXPECT_EQ(nullptr, ScrollStep(window, nullptr, bits, frame, 1));
     RECT dirty;
     EXPECT_FALSE(GetUpdateRect(window, &dirty, FALSE));
 
     CloseTestWindow(window);
     DriveStreamDestroy(stream);
     FreeImage(bits);
-    SaverState.Rows = 0;
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ struct Loaded {
 };
 
 Loaded Load() {
-    Loaded v = {-7, -7, '?', -7, -7};
-    LoadSaverSettings(&v.delay, &v.rows, &v.drive, &v.width, &v.height);
-    return v;
+    // Instance 0: the test program's own string table.
+    SaverSettings s = LoadSaverSettings(LoadSettingsFile(nullptr));
+    return {s.Delay, s.Rows, s.Drive, s.Width, s.Height};
 }
 
 const char* const kNoFile = nullptr;
@@ -106,16 +106,15 @@ TEST(SettingsStore, ReadingTwiceGivesTheSameAndChangesNothing) {
     ASSERT_TRUE(PutProfileFile("vellomar.ini", &text));
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass);
-        memset(SettingsSection, 'x', sizeof SettingsSection);
-        memset(SettingsFileName, 'x', sizeof SettingsFileName);
         Loaded got = Load();
+        SettingsFile file = LoadSettingsFile(nullptr);
         EXPECT_EQ(100, got.delay);
         EXPECT_EQ(3, got.rows);
         EXPECT_EQ('D', got.drive);
         EXPECT_EQ(50, got.width);
         EXPECT_EQ(60, got.height);
-        EXPECT_STREQ("Vellomar", SettingsSection);
-        EXPECT_STREQ("vellomar.ini", SettingsFileName);
+        EXPECT_STREQ("Vellomar", file.section);
+        EXPECT_STREQ("vellomar.ini", file.fileName);
     }
     std::string after;
     ASSERT_TRUE(GetProfileFile("vellomar.ini", &after));

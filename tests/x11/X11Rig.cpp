@@ -2,10 +2,9 @@
 
 #include "core/FrameBits.h"
 #include "core/FrameCapture.h"
-#include "windows/ScrollStep.h"
 #include "platform/native/NativeTestHooks.h"
 #include "core/FrameLayout.h"
-#include "windows/SaverState.h"
+#include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"
 
 #include <X11/Xutil.h>
@@ -426,14 +425,13 @@ bool FrameModelStart(FrameModel* model, const std::string& folder, int width, in
     model->stream = stream;
     model->bits.assign((size_t)ImageSize(width, height, 4), 0xFF);
     // The set-up's own step, then `steps` more.
-    SaverState.Rows = rows;
-    model->stream = ScrollFrameBits(stream, model->bits.data(), width, height);
+    model->stream = ScrollFrameBits(stream, model->bits.data(), width, height, rows);
     return model->stream != nullptr;
 }
 
 void FrameModelStep(FrameModel* model) {
-    SaverState.Rows = model->rows;
-    model->stream = ScrollFrameBits((DriveStream*)model->stream, model->bits.data(), model->width, model->height);
+    model->stream = ScrollFrameBits((DriveStream*)model->stream, model->bits.data(), model->width,
+                                    model->height, model->rows);
     model->steps++;
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 
-enum SaverMode {
+enum HostMode {
     SaverModeUnknown = -1,    // a letter that names no mode: the program ends with -1
     SaverModeConfigure = 0,   // no arguments: configuration with no owner
     SaverModeConfigureOwned,  // "c": configuration owned by the foreground window
@@ -13,7 +13,7 @@ enum SaverMode {
 };
 
 struct SaverCommand {
-    SaverMode mode;
+    HostMode mode;
     // The decimal handle that follows "p", "l" or "a"; 0 when none was given or it does
     // not fit 32 bits (window handles are 32-bit values, also on 64-bit Windows).
     DWORD window;

@@ -1,15 +1,10 @@
+#include "core/SaverInput.h"
 #include "windows/host/HostState.h"
 #include "windows/host/ScreenSaverHost.h"
 
 #include <windowsx.h>
 
 namespace {
-
-// How far the pointer may wander from where it was when the saver started before the
-// movement counts as the user's. Windows and Wine both send one WM_MOUSEMOVE when the
-// window appears under a pointer that has not moved, and a desk can shake a mouse a
-// little.
-const int kMouseSlop = 4;
 
 // The close is posted rather than done here: the message being handled may still be on
 // its way back through ScreenSaverProc. On the NT family the system checks the password
@@ -32,7 +27,7 @@ void PointerMoved(HWND window, LPARAM lParam) {
     }
     int dx = at.x - HostState.origin.x;
     int dy = at.y - HostState.origin.y;
-    if (dx > kMouseSlop || dx < -kMouseSlop || dy > kMouseSlop || dy < -kMouseSlop) {
+    if (PointerMovedPastSlack(dx, dy)) {
         AcceptClose(window);
     }
 }

@@ -1,0 +1,38 @@
+// The frame bits of a running saver, kept as a ring of rows so that a step moves no row
+// in memory: every front end steps, paints and captures the picture through this record.
+//
+//   memory row  holds picture row (0 = bottom)
+//   base        0
+//   base + 1    1
+//   ...         (wraps round to memory row 0 after height - 1)
+//   base - 1    height - 1, the top row
+//
+// On the screen, from the top, the frame shows memory rows base-1 down to 0 and then
+// height-1 down to base: two bottom-up pieces.
+#pragma once
+
+#include "core/DriveStream.h"
+#include "platform/Platform.h"
+
+struct FrameStore {
+    BYTE* bits;     // height rows of RowStride(width, 4) bytes; null when empty
+    int width;
+    int height;
+    int base;       // memory row of the picture's bottom row
+    int whiteRows;  // top rows of the picture still all white from the fill
+};
+
+// Frame bits of width x height, all white: 1; 0 when the block cannot be had (the store is
+// then empty: no bits, and painting and stepping show nothing of it). Frees what the store
+// held before.
+int FrameStoreCreate(FrameStore* store, int width, int height);
+void FrameStoreFree(FrameStore* store);
+// The memory row that is picture row `top` counted from the top (0 .. height-1): the
+// bottom-up row of RowStride(width, 4) bytes that the screen shows there.
+const BYTE* FrameStoreRowFromTop(const FrameStore* store, int top);
+// One step of `rows` (the Rows setting) from the stream, as ScrollFrameBits: the stream to
+// keep, null when its read failed and it was destroyed. Nothing without bits or stream.
+DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows);
+// Turns the ring into plain bottom-up frame bits (base 0), the picture unchanged: what a
+// capture file holds.
+void FrameStoreUnroll(FrameStore* store);

@@ -1,0 +1,88 @@
+// The running saver as every front end shares it: its settings, its stream, its frame bits
+// and where they go, and the rules of stepping, holding, resuming and capturing. A front
+// end turns its events (window messages, X events) into calls here, carries out the timer
+// starts these ask for, and draws what the model holds; nothing here knows a window system.
+//
+//   event                      model call                 front end then
+//   first set-up               SaverModelStart            -
+//   a size / set-up            SaverModelLayOut           captures its bands, steps once, paints all
+//   a step tick                SaverModelStep             moves the kept rows up, draws the new ones
+//   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
+//   the hold runs out          SaverStepStart + step      -
+//   (de)activation             SaverActivationStart       starts the timer asked for, if any
+//   the end                    SaverModelFree             -
+#pragma once
+
+#include "core/DriveStream.h"
+#include "core/FrameStore.h"
+#include "core/SaverSettings.h"
+#include "platform/Platform.h"
+
+// How long P holds the picture.
+inline constexpr int kSaverHoldMs = 30000;
+// How long a full-screen saver that lost activation holds before it steps again.
+inline constexpr int kSaverInactiveHoldMs = 5000;
+// From this delay on, activation changes leave a running timer alone: a 5-second hold
+// would not be noticed against steps this far apart.
+inline constexpr int kSaverLongDelayMs = 5000;
+
+// The saver's timers; the values are the Windows saver's timer ids.
+enum SaverTimer {
+    SaverNoTimer = 0,
+    SaverStepTimer = 1,
+    SaverHoldTimer = 2,
+};
+
+// A timer to start: which and its period.
+struct SaverTimerStart {
+    SaverTimer timer;
+    int periodMs;
+};
+
+// What a key asks of the saver. A key that is no command is the host's: it ends the saver.
+enum SaverCommand {
+    SaverNotACommand,
+    SaverHold,     // P, also during a hold: the hold starts again
+    SaverResume,   // R during a hold
+    SaverCapture,  // C during a hold: the frame bits to the capture file
+};
+
+struct SaverModel {
+    SaverSettings settings;
+    int started;     // 1 once SaverModelStart has run
+    int colorDepth;  // bits per pixel of the display, measured at the start
+    DriveStream* stream;
+    FrameStore frame;
+    RECT frameRect;    // client coordinates
+    SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
+};
+
+// The first set-up of a process: keeps the settings and the depth, and creates the stream
+// (none on a display of 8 bits or less, which cannot show raw bytes as colours, so the
+// drive is never read). A stream that cannot be made leaves the model without one.
+void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth);
+// True when the display can show the picture; otherwise the front end shows the
+// colour-depth message instead.
+bool SaverModelShowsFrame(const SaverModel* model);
+// Lays the frame out in `area` (client coordinates: the primary monitor's part of a full
+// screen window, or the whole client area of a child) by the Width and Height settings,
+// and gives it fresh white frame bits (none when they cannot be had). Takes no step.
+void SaverModelLayOut(SaverModel* model, const RECT& area);
+// One step of the frame bits: the rows the picture moved for the screen (then the front
+// end moves its kept rows up by that many and draws the new bottom rows), or 0 when
+// nothing is to change on the screen (no stream, no bits, or the stream failed now and is
+// gone: the picture then stands still).
+int SaverModelStep(SaverModel* model);
+// What key `key` (an upper-case letter, or any other character) asks for now.
+SaverCommand SaverKeyCommand(const SaverModel* model, char key);
+// The timers that a hold and stepping run on.
+SaverTimerStart SaverHoldStart(void);
+SaverTimerStart SaverStepStart(const SaverModel* model);
+// What a change of activation of the full-screen window starts: 1 with `start` filled,
+// or 0 when the running timer is to be left alone.
+int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* start);
+// Writes the frame bits to the capture file at `path` (unrolled: no step runs during a
+// hold, so they are what the screen shows): 1 when written, 0 when not.
+int SaverModelCapture(SaverModel* model, const char* path);
+// Frees the frame bits and destroys the stream.
+void SaverModelFree(SaverModel* model);

@@ -1,0 +1,176 @@
+// The saver model both front ends drive: which key is which command in which state, what
+// an activation starts, the layout and the step, and the capture of a ring that has gone
+// round. The picture is checked against plain frame bits stepped by the core's scroll.
+#include "core/FrameBits.h"
+#include "core/FrameLayout.h"
+#include "core/SaverModel.h"
+#include "core/ScrollFrameBits.h"
+#include "platform/testing/TestDrive.h"
+#include "tests/imaging/TestFilePath.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+SaverSettings Settings(int delay, int rows, int width, int height) {
+    return {delay, rows, 'T', width, height};
+}
+
+void MakeDrive() {
+    ASSERT_TRUE(TestDriveReset('T'));
+    std::string bytes;
+    for (int i = 0; i < 2500; i++) bytes += (char)(i * 13 + i / 200);
+    ASSERT_TRUE(TestWriteFile("T:\\bytes", bytes));
+}
+
+}  // namespace
+
+TEST(SaverModel, KeysAreCommandsOnlyWhereTheyMeanSomething) {
+    struct Case {
+        int line;
+        SaverTimer timer;
+        char key;
+        SaverCommand want;
+    } cases[] = {
+        {__LINE__, SaverStepTimer, 'P', SaverHold},
+        {__LINE__, SaverHoldTimer, 'P', SaverHold},  // a new hold of the whole length
+        {__LINE__, SaverNoTimer, 'P', SaverHold},
+        {__LINE__, SaverHoldTimer, 'R', SaverResume},
+        {__LINE__, SaverStepTimer, 'R', SaverNotACommand},
+        {__LINE__, SaverNoTimer, 'R', SaverNotACommand},
+        {__LINE__, SaverHoldTimer, 'C', SaverCapture},
+        {__LINE__, SaverStepTimer, 'C', SaverNotACommand},
+        {__LINE__, SaverHoldTimer, 'p', SaverNotACommand},  // letters come upper-case
+        {__LINE__, SaverHoldTimer, 'X', SaverNotACommand},
+        {__LINE__, SaverHoldTimer, '\0', SaverNotACommand},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        SaverModel model = {};
+        model.timer = c.timer;
+        EXPECT_EQ(c.want, SaverKeyCommand(&model, c.key));
+    }
+    SaverModel model = {};
+    model.settings.Delay = 40;
+    EXPECT_EQ(SaverHoldTimer, SaverHoldStart().timer);
+    EXPECT_EQ(30000, SaverHoldStart().periodMs);
+    EXPECT_EQ(SaverStepTimer, SaverStepStart(&model).timer);
+    EXPECT_EQ(40, SaverStepStart(&model).periodMs);
+}
+
+TEST(SaverModel, ActivationStepsOrHoldsUnlessTheDelayIsLong) {
+    struct Case {
+        int line;
+        SaverTimer running;
+        int delay;
+        bool active;
+        int want;  // 1 a start, 0 none
+        SaverTimer timer;
+        int periodMs;
+    } cases[] = {
+        {__LINE__, SaverNoTimer, 5, true, 1, SaverStepTimer, 5},
+        {__LINE__, SaverStepTimer, 5, false, 1, SaverHoldTimer, 5000},
+        {__LINE__, SaverHoldTimer, 4999, true, 1, SaverStepTimer, 4999},
+        {__LINE__, SaverStepTimer, 5000, false, 0, SaverNoTimer, 0},  // a long delay: left alone
+        {__LINE__, SaverHoldTimer, 30000, true, 0, SaverNoTimer, 0},
+        {__LINE__, SaverNoTimer, 30000, true, 1, SaverStepTimer, 30000},  // nothing runs yet
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        SaverModel model = {};
+        model.timer = c.running;
+        model.settings.Delay = c.delay;
+        SaverTimerStart start = {SaverNoTimer, 0};
+        ASSERT_EQ(c.want, SaverActivationStart(&model, c.active, &start));
+        EXPECT_EQ(c.timer, start.timer);
+        EXPECT_EQ(c.periodMs, start.periodMs);
+    }
+}
+
+TEST(SaverModel, StepsTheLaidOutFrameAndCapturesWhatItShows) {
+    MakeDrive();
+    struct Case {
+        int line;
+        int rows;
+        int width;   // percent
+        int height;  // percent
+    } cases[] = {
+        {__LINE__, 1, 50, 100},
+        {__LINE__, 3, 33, 40},      // odd frame width: a padding byte a row
+        {__LINE__, 10000, 80, 100},  // a whole frame a step
+    };
+    const RECT area = {10, 20, 31, 44};  // 21 x 24, not at the origin
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        SaverModel model = {};
+        SaverModelStart(&model, Settings(5, c.rows, c.width, c.height), 32);
+        ASSERT_TRUE(model.stream != nullptr);
+        SaverModelLayOut(&model, area);
+        RECT want = LayoutFrameRectIn(area, c.width, c.height);
+        EXPECT_EQ(want.left, model.frameRect.left);
+        EXPECT_EQ(want.top, model.frameRect.top);
+        EXPECT_EQ(want.right, model.frameRect.right);
+        EXPECT_EQ(want.bottom, model.frameRect.bottom);
+        int w = want.right - want.left;
+        int h = want.bottom - want.top;
+        ASSERT_EQ(w, model.frame.width);
+        ASSERT_EQ(h, model.frame.height);
+
+        DriveStream* plainStream = DriveStreamCreate('T');
+        std::vector<BYTE> plain((size_t)ImageSize(w, h, 4), 0xFF);
+        for (int step = 0; step < 2 * h + 1; step++) {
+            plainStream = ScrollFrameBits(plainStream, plain.data(), w, h, c.rows);
+            ASSERT_EQ(ScrollStepRows(c.rows, h), SaverModelStep(&model)) << "step " << step;
+        }
+        std::string path = TestFilePath("T:\\held.bmp");
+        ASSERT_EQ(1, SaverModelCapture(&model, path.c_str()));
+        std::string file;
+        ASSERT_TRUE(TestReadFile("T:\\held.bmp", &file));
+        ASSERT_EQ(54 + plain.size(), file.size());
+        EXPECT_EQ(0, memcmp(plain.data(), file.data() + 54, plain.size())) << "the capture is not the picture";
+        // The capture leaves the picture as it was: it goes on from there.
+        plainStream = ScrollFrameBits(plainStream, plain.data(), w, h, c.rows);
+        SaverModelStep(&model);
+        FrameStoreUnroll(&model.frame);
+        EXPECT_EQ(0, memcmp(plain.data(), model.frame.bits, plain.size()));
+
+        DriveStreamDestroy(plainStream);
+        SaverModelFree(&model);
+        EXPECT_EQ(nullptr, model.stream);
+        EXPECT_EQ(nullptr, model.frame.bits);
+    }
+}
+
+TEST(SaverModel, NoStreamOnAPaletteDisplayAndNoStepWithoutOne) {
+    MakeDrive();
+    const RECT area = {0, 0, 8, 6};
+    SaverModel palette = {};
+    SaverModelStart(&palette, Settings(5, 1, 100, 100), 8);
+    EXPECT_FALSE(SaverModelShowsFrame(&palette));
+    EXPECT_EQ(nullptr, palette.stream) << "a palette display has the drive read";
+    EXPECT_EQ(1, palette.started);
+    SaverModelLayOut(&palette, area);
+    EXPECT_EQ(0, SaverModelStep(&palette));
+    SaverModelFree(&palette);
+
+    // The drive empties: the step that needs a new pass fails, the stream is gone, and
+    // from then on the screen is left alone.
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows deletes no file that a stream holds open";
+#endif
+    SaverModel model = {};
+    SaverModelStart(&model, Settings(5, 6, 100, 100), 24);
+    SaverModelLayOut(&model, area);
+    ASSERT_TRUE(TestDriveReset('T'));
+    int steps = 0;
+    while (SaverModelStep(&model) > 0 && steps < 1000) steps++;
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(nullptr, model.stream);
+    EXPECT_EQ(0, SaverModelStep(&model));
+    SaverModelFree(&model);
+}
