@@ -3,7 +3,7 @@
 // byte, for strips of one row up to the whole frame; and a failed read ends both alike.
 #include "core/FrameBits.h"
 #include "windows/ScrollStep.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
 #include "windows/SaverState.h"
 #include "x11/FrameWindow.h"

@@ -3,7 +3,7 @@
 #include "core/FrameBits.h"
 #include "core/FrameCapture.h"
 #include "windows/ScrollStep.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "core/FrameLayout.h"
 #include "windows/SaverState.h"
 #include "core/DriveStream.h"
