@@ -42,7 +42,8 @@ endfunction()
 # each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24),
 # or of the monitors given, the first the primary. USES_SAVER: the test runs or reads the
 # built VELLOMAR.SCR, so it is built first; and since such tests give real input and
-# measure real time, they never run beside each other.
+# measure real time, they never run beside each other. Every test gets the platform's
+# test layer (platform/CMakeLists.txt).
 function(vellomar_test name)
   cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST;USES_SAVER" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
   if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
@@ -53,7 +54,8 @@ function(vellomar_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   vellomar_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES VELLOMAR_PLATFORM_TESTING ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vellomar_platform_api)
   if(NOT ARG_NO_GTEST)
     target_link_libraries(${name} PRIVATE gtest_main gtest)
   endif()

@@ -5,7 +5,7 @@
 //
 //   stream_bench LARGE_TREE SMALL_TREE
 #include "platform/Platform.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/native/NativeDrives.h"
 #include "core/DirWalker.h"
 #include "core/DriveStream.h"
 
@@ -106,7 +106,7 @@ void Stream(long long bytes, int request) {
 
 // One full pass over `folder` in strips, as the saver reads it.
 int Pass(const char* folder) {
-    NativeMapDrive('B', folder);
+    NativeServeFolder('B', folder);
     long files;
     long long bytes;
     PassSize(&files, &bytes);
@@ -138,7 +138,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string large = argv[1];
-    NativeMapDrive('B', large.c_str());
+    if (!NativeServeFolder('B', large.c_str())) {
+        fprintf(stderr, "there is no folder '%s'\n", large.c_str());
+        return 2;
+    }
     long files;
     long long bytes;
     PassSize(&files, &bytes);

@@ -1,7 +1,9 @@
 // Drive letters served by host folders. A Windows path "T:\a\b" names <folder of T>/a/b;
-// a path without a mapped letter names nothing (there is no current drive natively).
+// a path without a served letter names nothing (there is no current drive natively).
 #include "platform/native/NativeDrives.h"
-#include "platform/native/NativeTestHooks.h"
+#if VELLOMAR_PLATFORM_TESTING
+#include "platform/testing/NativeTestHooks.h"
+#endif
 
 #include <ctype.h>
 #include <limits.h>
@@ -24,11 +26,14 @@ bool IsLetter(char c) {
 
 }  // namespace
 
+#if VELLOMAR_PLATFORM_TESTING
+// Tests serve a letter from a folder as it is given, and take it away again.
 void NativeMapDrive(char letter, const char* folder) {
     if (IsLetter(letter)) {
         Folder(letter) = folder ? folder : "";
     }
 }
+#endif
 
 bool NativeHostPath(const char* path, char* out, size_t outSize) {
     if (!path || !out || outSize == 0 || !IsLetter(path[0]) || path[1] != ':') {
@@ -79,6 +84,6 @@ bool NativeServeFolder(char letter, const char* folder) {
         stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
         return false;
     }
-    NativeMapDrive(letter, resolved);
+    Folder(letter) = resolved;
     return true;
 }

@@ -14,8 +14,12 @@
 //
 // _lopen, the one open there is, is bounded only by the host's path length. It opens for
 // reading whatever the mode asks: nothing here writes through an HFILE.
-#include "platform/native/NativeFaults.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/native/NativeDrives.h"
+#include "platform/native/Win32Subset.h"
+#if VELLOMAR_PLATFORM_TESTING
+#include "platform/testing/NativeFaults.h"
+#include "platform/testing/NativeTestHooks.h"
+#endif
 
 #include <errno.h>
 #include <fcntl.h>
@@ -37,10 +41,12 @@ struct OpenRecord {
     bool sizeFresh;
     off_t size;
     off_t position;
+#if VELLOMAR_PLATFORM_TESTING
     std::string path;  // the Windows path, for the read faults
+#endif
 };
 
-// Indexed by descriptor; records of closed files keep their path's storage for reuse.
+// Indexed by descriptor.
 std::vector<OpenRecord>& OpenFiles() {
     static std::vector<OpenRecord> files;
     return files;
@@ -81,11 +87,13 @@ HFILE _lopen(LPCSTR path, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return HFILE_ERROR;
     }
+#if VELLOMAR_PLATFORM_TESTING
     NativeOpenFault fault = NativeOpenFaultFor(path);
     if (fault.armed) {
         SetLastError(fault.error);
         return HFILE_ERROR;
     }
+#endif
     char host[PATH_MAX];
     if (!NativeHostPath(path, host, sizeof host)) {
         SetLastError(strlen(path) >= sizeof host ? ERROR_FILENAME_EXCED_RANGE
@@ -112,8 +120,9 @@ HFILE _lopen(LPCSTR path, int mode) {
     record.sizeFresh = true;
     record.size = info.st_size;
     record.position = 0;
+#if VELLOMAR_PLATFORM_TESTING
     record.path = path;
-    NativeCountFile(1);
+#endif
     return fd;
 }
 
@@ -169,6 +178,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         return HFILE_ERROR;
     }
     record->sizeFresh = false;
+#if VELLOMAR_PLATFORM_TESTING
     NativeReadFault fault = NativeReadFaultFor(record->path.c_str());
     if (fault.armed) {
         if (fault.limit < 0) {
@@ -179,6 +189,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
             count = fault.limit;
         }
     }
+#endif
     LONG total = 0;
     while (total < count) {
         ssize_t got = pread(file, (char*)buffer + total, (size_t)(count - total), record->position);
@@ -219,7 +230,16 @@ HFILE _lclose(HFILE file) {
         return HFILE_ERROR;
     }
     record->open = false;
-    NativeCountFile(-1);
     close(file);
     return 0;
 }
+
+#if VELLOMAR_PLATFORM_TESTING
+int NativeOpenFiles(void) {
+    int open = 0;
+    for (const OpenRecord& record : OpenFiles()) {
+        open += record.open;
+    }
+    return open;
+}
+#endif

@@ -16,8 +16,11 @@
 //
 // A directory costs one stat, for its device; a plain file none.
 #include "platform/native/NativeDrives.h"
-#include "platform/native/NativeFaults.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/native/Win32Subset.h"
+#if VELLOMAR_PLATFORM_TESTING
+#include "platform/testing/NativeFaults.h"
+#include "platform/testing/NativeTestHooks.h"
+#endif
 
 #include <dirent.h>
 #include <errno.h>
@@ -40,7 +43,9 @@ struct NativeFind {
     int dotsLeft;           // "." and ".." still to list (2 in a subdirectory, 0 at a root)
     int returned;           // entries handed out so far
     bool ended;
-    NativeListingFault fault;
+#if VELLOMAR_PLATFORM_TESTING
+    NativeListingFault fault = {false, 0, 0};
+#endif
 };
 
 std::unordered_set<NativeFind*>& Live() {
@@ -115,10 +120,12 @@ DWORD EntryAttributes(const NativeFind* find, const struct dirent* entry) {
 
 // 1 with the next entry in `data`, 0 at the end, -1 with the error in `*error`.
 int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
+#if VELLOMAR_PLATFORM_TESTING
     if (find->fault.armed && find->returned >= find->fault.entries) {
         *error = find->fault.error;
         return -1;
     }
+#endif
     if (find->dotsLeft > 0) {
         Fill(data, FILE_ATTRIBUTE_DIRECTORY, find->dotsLeft == 2 ? "." : "..");
         find->dotsLeft--;
@@ -144,6 +151,7 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         if (attributes == 0) {
             continue;
         }
+#if VELLOMAR_PLATFORM_TESTING
         NativeEntryDisguise disguise = NativeEntryDisguiseFor(find->directory.c_str(), name);
         if (disguise.armed) {
             attributes |= disguise.attributes;
@@ -151,6 +159,7 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
                 name = disguise.name;
             }
         }
+#endif
         Fill(data, attributes, name);
         find->returned++;
         return 1;
@@ -162,7 +171,6 @@ void CloseFind(NativeFind* find) {
     Live().erase(find);
     closedir(find->dir);
     delete find;
-    NativeCountListing(-1);
 }
 
 }  // namespace
@@ -179,11 +187,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         return INVALID_HANDLE_VALUE;
     }
     std::string directory(pattern, length - suffixLength);
+#if VELLOMAR_PLATFORM_TESTING
     NativeListingFault fault = NativeListingFaultFor(directory.c_str());
     if (fault.armed && fault.entries <= 0) {
         SetLastError(fault.error);
         return INVALID_HANDLE_VALUE;
     }
+#endif
     char host[PATH_MAX];
     if (!NativeHostPath(directory.c_str(), host, sizeof host)) {
         SetLastError(directory.size() >= sizeof host ? ERROR_FILENAME_EXCED_RANGE
@@ -202,9 +212,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
         return INVALID_HANDLE_VALUE;
     }
     NativeFind* find = new NativeFind{dir, info.st_dev, directory,
-                                      NativeIsDriveRoot(directory.c_str()) ? 0 : 2, 0, false, fault};
+                                      NativeIsDriveRoot(directory.c_str()) ? 0 : 2, 0, false};
+#if VELLOMAR_PLATFORM_TESTING
+    find->fault = fault;
+#endif
     Live().insert(find);
-    NativeCountListing(1);
     DWORD error = ERROR_FILE_NOT_FOUND;
     int found = NextEntry(find, findData, &error);
     if (found <= 0) {
@@ -238,3 +250,9 @@ BOOL FindClose(HANDLE handle) {
     CloseFind(find);
     return TRUE;
 }
+
+#if VELLOMAR_PLATFORM_TESTING
+int NativeOpenListings(void) {
+    return (int)Live().size();
+}
+#endif

@@ -10,7 +10,12 @@
 // Names compare without regard to case. Only the first section of a name and, in it, the
 // first key of a name count. The writer changes or adds the one line of the key that it
 // writes, and leaves every other line of the file byte for byte as it was.
-#include "platform/native/NativeTestHooks.h"
+#include "platform/native/NativeDrives.h"
+#include "platform/native/NativeProfile.h"
+#include "platform/native/Win32Subset.h"
+#if VELLOMAR_PLATFORM_TESTING
+#include "platform/testing/NativeTestHooks.h"
+#endif
 
 #include <errno.h>
 #include <pwd.h>
@@ -28,7 +33,7 @@ namespace {
 // Values longer than this are cut before they are read as a number, as Wine does.
 const size_t kIntTextLimit = 29;
 
-std::string windowsDirectory;
+std::string settingsFolder;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
@@ -149,35 +154,18 @@ bool FindKey(const std::vector<Line>& lines, const SectionSpan& span, const std:
     return false;
 }
 
-const char* DefaultWindowsDirectory() {
-    if (windowsDirectory.empty()) {
-        const char* config = getenv("XDG_CONFIG_HOME");
-        if (config && config[0] == '/') {
-            windowsDirectory = std::string(config) + "/vellomar";
-        } else {
-            const char* home = getenv("HOME");
-            if (!home || home[0] != '/') {
-                struct passwd* user = getpwuid(getuid());
-                home = user && user->pw_dir ? user->pw_dir : "/tmp";
-            }
-            windowsDirectory = std::string(home) + "/.config/vellomar";
-        }
-    }
-    return windowsDirectory.c_str();
-}
-
 bool IsBareName(const char* fileName) {
     return strpbrk(fileName, "\\/:") == nullptr;
 }
 
-// The host path of a profile file: a bare name lives in the Windows directory, anything
-// else is a Windows path on a mapped drive.
+// The host path of a profile file: a bare name lives in the settings folder, anything
+// else is a Windows path on a served drive.
 bool ProfilePath(LPCSTR fileName, std::string* path) {
     if (!fileName || !fileName[0]) {
         return false;
     }
     if (IsBareName(fileName)) {
-        *path = std::string(NativeWindowsDirectory()) + "/" + fileName;
+        *path = std::string(NativeSettingsFolder()) + "/" + fileName;
         return true;
     }
     char host[4096];
@@ -292,13 +280,28 @@ DWORD CopyCut(const char* text, LPSTR out, DWORD outSize) {
 
 }  // namespace
 
-void NativeSetWindowsDirectory(const char* folder) {
-    windowsDirectory = folder ? folder : "";
+const char* NativeSettingsFolder(void) {
+    if (settingsFolder.empty()) {
+        const char* config = getenv("XDG_CONFIG_HOME");
+        if (config && config[0] == '/') {
+            settingsFolder = std::string(config) + "/vellomar";
+        } else {
+            const char* home = getenv("HOME");
+            if (!home || home[0] != '/') {
+                struct passwd* user = getpwuid(getuid());
+                home = user && user->pw_dir ? user->pw_dir : "/tmp";
+            }
+            settingsFolder = std::string(home) + "/.config/vellomar";
+        }
+    }
+    return settingsFolder.c_str();
 }
 
-const char* NativeWindowsDirectory(void) {
-    return DefaultWindowsDirectory();
+#if VELLOMAR_PLATFORM_TESTING
+void NativeSetSettingsFolder(const char* folder) {
+    settingsFolder = folder ? folder : "";
 }
+#endif
 
 // A key that is missing or has an empty value gives the default.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
@@ -374,7 +377,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (updated == bytes) {
         return TRUE;
     }
-    if (IsBareName(fileName) && !MakeFolders(NativeWindowsDirectory())) {
+    if (IsBareName(fileName) && !MakeFolders(NativeSettingsFolder())) {
         return FALSE;
     }
     return WriteProfile(path, updated) ? TRUE : FALSE;

@@ -160,8 +160,8 @@ HANDLE GetProcessHeap(void);
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 
-// Private profile files. A bare file name is kept in the folder that stands in for the
-// Windows directory (see NativeWindowsDirectory).
+// Private profile files. A bare file name is kept in the per-user settings folder (see
+// NativeProfile.h), where the platform keeps it in the Windows directory.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
                                DWORD outSize, LPCSTR fileName);

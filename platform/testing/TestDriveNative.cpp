@@ -1,7 +1,7 @@
 // Test drives on the native build: a fresh temporary folder per reset, mapped to the letter.
 #include "platform/testing/TestDrive.h"
 
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 
 #include <ftw.h>
 #include <stdio.h>

@@ -1,6 +1,6 @@
 #include "tests/imaging/TestFilePath.h"
 
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 
 std::string TestFilePath(const char* windowsPath) {
     char host[4096];

@@ -4,7 +4,7 @@
 // link out of the folder, and without entering another file system.
 #include "platform/Platform.h"
 #include "platform/native/NativeDrives.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
 #include "core/DriveStream.h"
 

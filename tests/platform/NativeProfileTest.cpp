@@ -1,6 +1,6 @@
 // What only our own profile layer promises: lines it does not write stay byte for byte,
 // and bare names live in one per-user folder that is made when first written.
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 
 #include "tests/platform/ProfileFile.h"
 
@@ -74,9 +74,9 @@ TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
         } else {
             unsetenv("XDG_CONFIG_HOME");
         }
-        NativeSetWindowsDirectory(nullptr);
+        NativeSetSettingsFolder(nullptr);
         std::string folder = std::string(home) + c.folder;
-        EXPECT_EQ(folder, NativeWindowsDirectory());
+        EXPECT_EQ(folder, NativeSettingsFolder());
 
         EXPECT_EQ(7u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
         EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", "Rows", "4", "vellomar.ini"));
@@ -94,7 +94,7 @@ TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
     } else {
         unsetenv("XDG_CONFIG_HOME");
     }
-    NativeSetWindowsDirectory(nullptr);
+    NativeSetSettingsFolder(nullptr);
     nftw(home, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

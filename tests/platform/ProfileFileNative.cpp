@@ -1,6 +1,6 @@
 #include "tests/platform/ProfileFile.h"
 
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 
 #include <ftw.h>
 #include <stdio.h>
@@ -18,7 +18,7 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 struct ProfileFolder {
     std::string path;
     ProfileFolder() {
-        char folder[] = "/tmp/vellomar-windows-XXXXXX";
+        char folder[] = "/tmp/vellomar-settings-XXXXXX";
         if (mkdtemp(folder)) {
             path = folder;
         }
@@ -32,7 +32,7 @@ struct ProfileFolder {
 
 std::string FilePath(const char* name) {
     static ProfileFolder folder;
-    NativeSetWindowsDirectory(folder.path.c_str());
+    NativeSetSettingsFolder(folder.path.c_str());
     return folder.path + "/" + name;
 }
 

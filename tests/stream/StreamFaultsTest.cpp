@@ -1,7 +1,7 @@
 // The stream against failed opens, short and failed reads, listing failures, failed
 // allocations and a drive that goes away, made with the native layer's hooks.
 #include "platform/Platform.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
 #include "core/DriveStream.h"
 #include "tests/stream/WalkOracle.h"

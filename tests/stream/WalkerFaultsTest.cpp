@@ -1,7 +1,7 @@
 // The walker against listing failures, failed allocations, long paths and directory links,
 // made with the native layer's hooks and host calls.
 #include "platform/Platform.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "platform/testing/TestDrive.h"
 #include "core/DirWalker.h"
 #include "tests/stream/WalkOracle.h"

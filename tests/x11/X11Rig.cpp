@@ -2,7 +2,7 @@
 
 #include "core/FrameBits.h"
 #include "core/FrameCapture.h"
-#include "platform/native/NativeTestHooks.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"

@@ -1,22 +1,21 @@
-// Test-only controls of the native platform layer: which host folder serves a drive
-// letter, where the Windows directory is, and faults to inject. Production code never
-// calls these; with none of them called the layer behaves like the plain platform.
+// Test-only controls of the native platform layer, in the layer that tests link (the
+// layer built again with VELLOMAR_PLATFORM_TESTING; the shipped one has none of this):
+// which host folder serves a drive letter, where the settings folder is, faults to
+// inject, and the handles now open. With none of them called the layer behaves as the
+// shipped one.
 #pragma once
 
+#include "platform/native/NativeDrives.h"
+#include "platform/native/NativeProfile.h"
 #include "platform/native/Win32Subset.h"
 
-#include <stddef.h>
-
-// Serves drive `letter` (either case) from host folder `folder`; a null folder unmaps it.
+// Serves drive `letter` (either case) from host folder `folder` as it is given; a null
+// folder takes the letter away.
 void NativeMapDrive(char letter, const char* folder);
-// Translates a Windows path ("T:\a\b") to the host path it names. False when the drive
-// is not mapped or the result would not fit.
-bool NativeHostPath(const char* path, char* out, size_t outSize);
 
-// The host folder that stands in for the Windows directory (where a bare profile file
-// name lives). Without a call, a per-user folder.
-void NativeSetWindowsDirectory(const char* folder);
-const char* NativeWindowsDirectory(void);
+// Puts the settings folder (NativeProfile.h) at `folder`; null goes back to the per-user
+// folder, looked up again on next use.
+void NativeSetSettingsFolder(const char* folder);
 
 // Fault injection. A path matches when it ends with `suffix` (compared as Windows paths,
 // case-insensitively); a null or empty suffix matches every path.

@@ -1,5 +1,6 @@
-// Shared state of the native layer's fault injection and handle counts, for the listing,
-// file and heap sources of this folder. Not part of the platform's interface.
+// What the test build of the native layer asks before a listing, an open, a read and an
+// allocation: the faults armed through NativeTestHooks.h. Not part of the platform's
+// interface.
 #pragma once
 
 #include "platform/native/Win32Subset.h"
@@ -38,6 +39,3 @@ NativeOpenFault NativeOpenFaultFor(const char* file);
 NativeReadFault NativeReadFaultFor(const char* file);
 // True when this HeapAlloc call is to fail (uses up one of the armed failures).
 bool NativeTakeHeapFailure(void);
-
-void NativeCountListing(int change);
-void NativeCountFile(int change);

@@ -1,6 +1,6 @@
-// Fault injection and handle counts of the native layer (see NativeTestHooks.h).
-#include "platform/native/NativeFaults.h"
-#include "platform/native/NativeTestHooks.h"
+// Fault injection of the native layer's test build (see NativeTestHooks.h).
+#include "platform/testing/NativeFaults.h"
+#include "platform/testing/NativeTestHooks.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -32,8 +32,6 @@ struct Faults {
     std::vector<Disguise> disguises;
     int heapSuccesses = 0;
     int heapFailures = 0;
-    int openListings = 0;
-    int openFiles = 0;
 };
 
 Faults& State() {
@@ -127,14 +125,6 @@ bool NativeTakeHeapFailure(void) {
     return true;
 }
 
-void NativeCountListing(int change) {
-    State().openListings += change;
-}
-
-void NativeCountFile(int change) {
-    State().openFiles += change;
-}
-
 void NativeFailListing(const char* directorySuffix, int entries, DWORD error) {
     Arm(&State().listing, directorySuffix);
     State().listingEntries = entries;
@@ -173,12 +163,4 @@ void NativeResetFaults(void) {
     faults.disguises.clear();
     faults.heapSuccesses = 0;
     faults.heapFailures = 0;
-}
-
-int NativeOpenListings(void) {
-    return State().openListings;
-}
-
-int NativeOpenFiles(void) {
-    return State().openFiles;
 }
