@@ -78,8 +78,8 @@ function(vellomar_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_WINE_ARCH=${VELLOMAR_WINE_ARCH};VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
-  if(ARG_USES_SAVER AND TARGET vellomar)
-    add_dependencies(${name} vellomar)
+  if(ARG_USES_SAVER AND TARGET vellomar_scr)
+    add_dependencies(${name} vellomar_scr)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)
   endif()
 endfunction()
