@@ -1,5 +1,13 @@
-# Project-wide build rules: warnings as errors for our own targets, sanitizers on the
-# native preset, and one way to declare a test that runs natively or under Wine.
+# Project-wide build rules: what a tree builds besides the programs, warnings (as errors
+# where developers build), sanitizers on the native preset, and one way to declare a test
+# that runs natively or under Wine.
+
+# A plain configure builds the two programs alone, as a packager wants them: no GoogleTest,
+# no XTest, and a newer compiler's new warning does not stop the build. The development
+# presets turn all three on.
+option(VELLOMAR_TESTS "Build the tests (needs GoogleTest's sources and XTest)" OFF)
+option(VELLOMAR_BENCH "Build the benchmarks" OFF)
+option(VELLOMAR_WERROR "Treat warnings in our own code as errors" OFF)
 
 # The Wine prefix that runs this tree's programs: 64-bit programs need a 64-bit prefix.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -14,9 +22,12 @@ if(VELLOMAR_SANITIZE AND NOT VELLOMAR_WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Our own code: warning-free, warnings are errors, includes relative to the tree root.
+# Our own code: warning-free, includes relative to the tree root.
 function(vellomar_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(VELLOMAR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -69,8 +80,8 @@ function(vellomar_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_WINE_ARCH=${VELLOMAR_WINE_ARCH};VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
-  if(ARG_USES_SAVER AND TARGET vellomar)
-    add_dependencies(${name} vellomar)
+  if(ARG_USES_SAVER AND TARGET vellomar_scr)
+    add_dependencies(${name} vellomar_scr)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)
   endif()
 endfunction()
