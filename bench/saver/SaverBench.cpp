@@ -1,9 +1,9 @@
 // Steps per second and CPU per tick of the real saver against a bare program that does
 // the least a tick can: move the same rect by the same rows and paint the same strip, and
 // at full frame also read as many bytes per tick from the same kind of file.
-//   SaverBench.exe [seconds [pairs]]   alternates the two, pairs times each way, and
-//                                       prints the median ratios and their spread
-//   SaverBench.exe baseline R S        the bare program (R rows, S seconds)
+//   saver_bench.exe [seconds [pairs]]    alternates the two, pairs times each way, and
+//                                        prints the median ratios and their spread
+//   saver_bench.exe baseline R S         the bare program (R rows, S seconds)
 // CPU is read from /proc (through Wine's Z: drive) for the drawing process, the X server
 // and the wineserver: most of a tick's cost lies outside the program itself. Both runs
 // are watched the same way (a one-row read of the screen every 40 ms), so that the
@@ -234,11 +234,11 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
 Measure RunBare(int rows, int seconds, const std::string& stream) {
     PROCESS_INFORMATION pi = {};
     char line[600];
-    snprintf(line, sizeof line, "\"%sSaverBench.exe\" baseline %d %d", ExeDir().c_str(), rows,
+    snprintf(line, sizeof line, "\"%ssaver_bench.exe\" baseline %d %d", ExeDir().c_str(), rows,
              seconds + 2);
     if (!Launch(line, &pi)) return Measure();
     Sleep(500);
-    Measure m = Watch("SaverBench.exe baseline", rows, seconds, stream);
+    Measure m = Watch("saver_bench.exe baseline", rows, seconds, stream);
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);

@@ -1,11 +1,11 @@
 // The saver's start, memory and a long run, each against what a bare program needs:
-//   SaverLifeBench.exe start [runs]      process start to the first complete frame on the
-//                                        screen, against a bare program that opens a
-//                                        topmost full-screen window and paints it once
-//   SaverLifeBench.exe memory            resident memory at full frame, against the bare one
-//   SaverLifeBench.exe long MINUTES      memory, open files, handles and GDI/USER objects
-//                                        every minute of a run at Delay 5, full frame
-//   SaverLifeBench.exe bare              the bare program
+//   saver_life_bench.exe start [runs]   process start to the first complete frame on the
+//                                       screen, against a bare program that opens a
+//                                       topmost full-screen window and paints it once
+//   saver_life_bench.exe memory         resident memory at full frame, against the bare one
+//   saver_life_bench.exe long MINUTES   memory, open files, handles and GDI/USER objects
+//                                       every minute of a run at Delay 5, full frame
+//   saver_life_bench.exe bare           the bare program
 // The drive is T:, which bench/saver/run-life-bench maps to a tree of 100,000 files.
 #include "bench/saver/UnixProcesses.h"
 #include "core/FrameBits.h"
@@ -106,7 +106,7 @@ double Median(std::vector<double> v) {
 }
 
 std::string BareLine() {
-    return "\"" + ExeDir() + "SaverLifeBench.exe\" bare";
+    return "\"" + ExeDir() + "saver_life_bench.exe\" bare";
 }
 
 int Start(int runs) {
@@ -155,7 +155,7 @@ int Memory() {
     PROCESS_INFORMATION pi = {};
     if (!Launch(BareLine(), &pi)) return 1;
     Sleep(3000);
-    long bare = ResidentOf("SaverLifeBench.exe bare");
+    long bare = ResidentOf("saver_life_bench.exe bare");
     SendKey('X');
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hProcess);
@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
     if (mode == "start") return Start(argc >= 3 ? atoi(argv[2]) : 11);
     if (mode == "memory") return Memory();
     if (mode == "long") return Long(argc >= 3 ? atoi(argv[2]) : 30);
-    fprintf(stderr, "usage: SaverLifeBench.exe start [runs] | memory | long MINUTES | bare\n");
+    fprintf(stderr, "usage: saver_life_bench.exe start [runs] | memory | long MINUTES | bare\n");
     return 2;
 }

@@ -2,8 +2,8 @@
 #include "platform/testing/TestDrive.h"
 
 #include "platform/testing/NativeTestHooks.h"
+#include "platform/testing/TempFolder.h"
 
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,31 +14,10 @@
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-}
-
-void RemoveTree(const std::string& folder) {
-    if (!folder.empty()) {
-        nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-}
-
-// The folders made so far, removed when the process ends. The map lives inside the object
-// whose destructor walks it, so it cannot be destroyed before that walk.
-struct TestFolders {
-    std::map<char, std::string> byLetter;
-    ~TestFolders() {
-        for (auto& entry : byLetter) {
-            RemoveTree(entry.second);
-        }
-    }
-};
-
+// Each letter's current folder; every one made is removed when the process ends.
 std::map<char, std::string>& Folders() {
-    static TestFolders folders;
-    return folders.byLetter;
+    static std::map<char, std::string> byLetter;
+    return byLetter;
 }
 
 bool HostPath(const char* path, char* out, size_t size) {
@@ -49,13 +28,13 @@ bool HostPath(const char* path, char* out, size_t size) {
 
 bool TestDriveReset(char letter) {
     char key = (char)toupper((unsigned char)letter);
-    RemoveTree(Folders()[key]);
-    char folder[] = "/tmp/vellomar-drive-XXXXXX";
-    if (!mkdtemp(folder)) {
+    RemoveTempFolder(Folders()[key]);
+    std::string folder = MakeTempFolder("drive");
+    if (folder.empty()) {
         return false;
     }
     Folders()[key] = folder;
-    NativeMapDrive(key, folder);
+    NativeMapDrive(key, folder.c_str());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/native/NativeDrives.h"
 #include "platform/testing/NativeTestHooks.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/testing/TestDrive.h"
 #include "core/DriveStream.h"
 
@@ -79,17 +80,15 @@ class NativeSpecialEntries : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TestDriveReset('T'));
-        char outside[] = "/tmp/vellomar-outside-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(outside));
-        outside_ = outside;
+        outside_ = MakeTempFolder("outside");
+        ASSERT_FALSE(outside_.empty());
         ASSERT_EQ(0, mkdir((outside_ + "/dir").c_str(), 0755));
     }
     void TearDown() override {
         if (mounted_) {
             umount(HostPath("T:\\mnt").c_str());
         }
-        std::string remove = "rm -rf '" + outside_ + "'";
-        EXPECT_EQ(0, system(remove.c_str()));
+        EXPECT_TRUE(RemoveTempFolder(outside_));
     }
     std::string outside_;
     bool mounted_ = false;

@@ -1,12 +1,12 @@
 // What only our own profile layer promises: lines it does not write stay byte for byte,
 // and bare names live in one per-user folder that is made when first written.
 #include "platform/testing/NativeTestHooks.h"
+#include "platform/testing/TempFolder.h"
 
 #include "tests/platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -46,14 +46,9 @@ TEST(NativeProfile, WriterChangesOnlyTheLinesOfItsKeys) {
     }
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-}
-
 TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
-    char home[] = "/tmp/vellomar-home-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(home));
+    const std::string home = MakeTempFolder("home");
+    ASSERT_FALSE(home.empty());
     std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
     std::string oldConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
     bool hadConfig = getenv("XDG_CONFIG_HOME") != nullptr;
@@ -68,14 +63,14 @@ TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        setenv("HOME", home, 1);
+        setenv("HOME", home.c_str(), 1);
         if (c.config) {
-            setenv("XDG_CONFIG_HOME", (std::string(home) + c.config).c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + c.config).c_str(), 1);
         } else {
             unsetenv("XDG_CONFIG_HOME");
         }
         NativeSetSettingsFolder(nullptr);
-        std::string folder = std::string(home) + c.folder;
+        std::string folder = home + c.folder;
         EXPECT_EQ(folder, NativeSettingsFolder());
 
         EXPECT_EQ(7u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
@@ -95,7 +90,7 @@ TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {
         unsetenv("XDG_CONFIG_HOME");
     }
     NativeSetSettingsFolder(nullptr);
-    nftw(home, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    EXPECT_TRUE(RemoveTempFolder(home));
 }
 
 }  // namespace

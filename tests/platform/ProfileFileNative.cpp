@@ -1,39 +1,19 @@
 #include "tests/platform/ProfileFile.h"
 
 #include "platform/testing/NativeTestHooks.h"
+#include "platform/testing/TempFolder.h"
 
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-}
-
 // One private folder per test process, made on first use and removed at exit.
-struct ProfileFolder {
-    std::string path;
-    ProfileFolder() {
-        char folder[] = "/tmp/vellomar-settings-XXXXXX";
-        if (mkdtemp(folder)) {
-            path = folder;
-        }
-    }
-    ~ProfileFolder() {
-        if (!path.empty()) {
-            nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-        }
-    }
-};
-
 std::string FilePath(const char* name) {
-    static ProfileFolder folder;
-    NativeSetSettingsFolder(folder.path.c_str());
-    return folder.path + "/" + name;
+    static const std::string folder = MakeTempFolder("windows");
+    NativeSetSettingsFolder(folder.c_str());
+    return folder + "/" + name;
 }
 
 }  // namespace

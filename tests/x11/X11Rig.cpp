@@ -3,6 +3,7 @@
 #include "core/FrameBits.h"
 #include "core/FrameCapture.h"
 #include "platform/testing/NativeTestHooks.h"
+#include "platform/testing/TempFolder.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"
@@ -11,7 +12,6 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -30,25 +30,6 @@ namespace {
 
 // The letter the model's stream reads the folder under; the program serves its own.
 const char kModelDrive = 'M';
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-}
-
-struct Folders {
-    std::vector<std::string> made;
-    ~Folders() {
-        for (const std::string& folder : made) {
-            nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-        }
-    }
-};
-
-Folders& TestFolders() {
-    static Folders folders;
-    return folders;
-}
 
 // A server or program of a test ends with the test's process, however that ends.
 void DieWithTheTest() {
@@ -197,15 +178,10 @@ SaverScope::~SaverScope() {
 }
 
 std::string MakeTestFolder(const char* what) {
-    std::string pattern = std::string("/tmp/vellomar-") + what + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    if (!mkdtemp(name.data())) {
-        return "";
-    }
-    chmod(name.data(), 0755);
-    TestFolders().made.push_back(name.data());
-    return name.data();
+    std::string folder = MakeTempFolder(what);
+    // Readable by all: the framework test runs the program as another user.
+    if (!folder.empty()) chmod(folder.c_str(), 0755);
+    return folder;
 }
 
 SaverRun StartSaver(const XServer& server, const std::vector<std::string>& arguments,

@@ -46,7 +46,7 @@ struct SaverScope {
     ~SaverScope();
 };
 
-// A private folder for one test, removed at the end of the process.
+// A folder for one test that every user may read, removed at the end of the process.
 std::string MakeTestFolder(const char* what);
 
 // Starts the program on the server with the arguments, its settings and $HOME in empty

@@ -2,6 +2,7 @@
 // capture file, the framework's desktop-grab setting, and the settings description that
 // the framework's settings program builds command lines from.
 #include "core/SaverSettings.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/platform/ProfileFile.h"
 #include "x11/DesktopGrab.h"
 #include "x11/SaverOptions.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -35,26 +35,9 @@ X11Settings Load(const char* file, std::vector<const char*> arguments) {
     return settings;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-}
-
-// Folders made by the tests, removed when the process ends.
-struct TempFolders {
-    std::vector<std::string> made;
-    ~TempFolders() {
-        for (const std::string& folder : made) {
-            nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-        }
-    }
-};
-
 std::string TempFolder() {
-    static TempFolders folders;
-    char folder[] = "/tmp/vellomar-x11-XXXXXX";
-    EXPECT_NE(nullptr, mkdtemp(folder));
-    folders.made.push_back(folder);
+    std::string folder = MakeTempFolder("x11");
+    EXPECT_FALSE(folder.empty());
     return folder;
 }
 
