@@ -59,12 +59,12 @@ void PutFrameRows(int top, int count) {
         top += white;
         count -= white;
     }
-    if (count <= 0 || !x.strip.image) {
+    if (count <= 0 || !x.frameImage.image) {
         return;
     }
-    StripImageWait(&x.strip, x.display);
-    ConvertFrameRows(x.format, frame, top, count, x.strip.image->data, x.strip.image->bytes_per_line);
-    StripImagePut(&x.strip, x.display, x.window, x.gc, top, rect.left, rect.top, count);
+    FrameImageWait(&x.frameImage, x.display);
+    ConvertFrameRows(x.format, frame, top, count, x.frameImage.image->data, x.frameImage.image->bytes_per_line);
+    FrameImagePut(&x.frameImage, x.display, x.window, x.gc, top, rect.left, rect.top, count);
 }
 
 // The message the way the Windows saver draws it: the window white, the text black in the
@@ -123,7 +123,7 @@ bool PictureShowsFrame(void) {
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    StripImageDestroy(&x.strip, x.display);
+    FrameImageDestroy(&x.frameImage, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
         // The framework's windows and ours cover one monitor or are a preview: the frame
@@ -131,7 +131,7 @@ void SetupPicture(void) {
         RECT window = {0, 0, x.width, x.height};
         SaverModelLayOut(&m, window);
         if (m.frame.bits) {
-            StripImageCreate(&x.strip, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
+            FrameImageCreate(&x.frameImage, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
         }
         SaverModelStep(&m);
     }
@@ -182,6 +182,6 @@ int CapturePicture(void) {
 
 void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
-    StripImageDestroy(&x.strip, x.display);
+    FrameImageDestroy(&x.frameImage, x.display);
     SaverModelFree(&x.model);
 }

@@ -4,8 +4,8 @@
 
 #include "core/SaverModel.h"
 #include "x11/SaverOptions.h"
-#include "x11/StripFormat.h"
-#include "x11/StripImage.h"
+#include "x11/PixelFormat.h"
+#include "x11/FrameImage.h"
 
 #include <X11/Xlib.h>
 
@@ -24,8 +24,8 @@ struct X11SaverRecord {
     int width;   // the window's size
     int height;
     GC gc;
-    StripFormat format;
-    StripImage strip;
+    PixelFormat format;
+    FrameImage frameImage;
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0

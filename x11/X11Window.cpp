@@ -28,7 +28,7 @@ const long kFrameworkEvents = ExposureMask | StructureNotifyMask;
 // The pixel format of images for this visual and depth, from a one-pixel image.
 void ReadFormat() {
     X11SaverRecord& x = X11Saver;
-    x.format = StripFormat{};
+    x.format = PixelFormat{};
     XImage* probe = XCreateImage(x.display, x.visual, x.depth, ZPixmap, 0, nullptr, 1, 1, 32, 0);
     if (!probe) {
         return;
@@ -47,7 +47,7 @@ void ReadFormat() {
 int ColorDepth() {
     X11SaverRecord& x = X11Saver;
     ReadFormat();
-    if (x.depth > 8 && !StripFormatInit(&x.format)) {
+    if (x.depth > 8 && !PixelFormatInit(&x.format)) {
         return 8;
     }
     return x.depth;

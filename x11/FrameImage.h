@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
-struct StripImage {
+struct FrameImage {
     XImage* image;  // null when none is made
     XShmSegmentInfo segment;
     bool shared;
@@ -20,13 +20,13 @@ struct StripImage {
 // Makes an image of width x height for the visual; shared memory is tried first (unless
 // `allowShared` is false) and given up quietly for the plain image when the server cannot
 // attach the segment. 1, or 0 when no image could be made.
-int StripImageCreate(StripImage* strip, Display* display, Visual* visual, int depth, int width,
+int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
                      int height, bool allowShared);
-void StripImageDestroy(StripImage* strip, Display* display);
+void FrameImageDestroy(FrameImage* frame, Display* display);
 // Waits until the server has read the last shared put (or has failed it).
-void StripImageWait(StripImage* strip, Display* display);
+void FrameImageWait(FrameImage* frame, Display* display);
 // Puts rows y .. y+height-1 of the image at (x0, y0 + y) of `drawable`.
-void StripImagePut(StripImage* strip, Display* display, Drawable drawable, GC gc, int y, int x0,
+void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int y, int x0,
                    int y0, int height);
 // True when `event` is this image's completion (which it then takes note of).
-bool StripImageCompleted(StripImage* strip, const XEvent& event);
+bool FrameImageCompleted(FrameImage* frame, const XEvent& event);

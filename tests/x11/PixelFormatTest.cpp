@@ -2,7 +2,7 @@
 // flips (bottom-up to top-down), the B, G, R bytes land at the visual's masks, narrow
 // channels keep a byte's top bits, and the bytes of a pixel come in the image's order.
 #include "core/FrameBits.h"
-#include "x11/StripFormat.h"
+#include "x11/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ void ExpectChannel(uint32_t pixel, uint32_t mask, BYTE value, const char* name) 
 
 }  // namespace
 
-TEST(StripFormat, EveryTrueColorLayout) {
+TEST(PixelFormat, EveryTrueColorLayout) {
     struct Case {
         int line;
         int bitsPerPixel;
@@ -72,13 +72,13 @@ TEST(StripFormat, EveryTrueColorLayout) {
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        StripFormat format = {};
+        PixelFormat format = {};
         format.bitsPerPixel = c.bitsPerPixel;
         format.msbFirst = c.msbFirst;
         format.redMask = c.red;
         format.greenMask = c.green;
         format.blueMask = c.blue;
-        ASSERT_EQ(1, StripFormatInit(&format));
+        ASSERT_EQ(1, PixelFormatInit(&format));
         int bytes = c.bitsPerPixel / 8;
         int bytesPerLine = kWidth * bytes + 5;  // lines longer than the pixels, as X pads them
         std::vector<char> image((size_t)bytesPerLine * kHeight, (char)0x5A);
@@ -107,7 +107,7 @@ TEST(StripFormat, EveryTrueColorLayout) {
     }
 }
 
-TEST(StripFormat, FormatsThatCannotBeShown) {
+TEST(PixelFormat, FormatsThatCannotBeShown) {
     struct Case {
         int line;
         int bitsPerPixel;
@@ -120,11 +120,11 @@ TEST(StripFormat, FormatsThatCannotBeShown) {
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        StripFormat format = {};
+        PixelFormat format = {};
         format.bitsPerPixel = c.bitsPerPixel;
         format.redMask = c.red;
         format.greenMask = c.green;
         format.blueMask = c.blue;
-        EXPECT_EQ(0, StripFormatInit(&format));
+        EXPECT_EQ(0, PixelFormatInit(&format));
     }
 }

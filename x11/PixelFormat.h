@@ -16,13 +16,13 @@
 
 #include <stdint.h>
 
-struct StripFormat {
+struct PixelFormat {
     int bitsPerPixel;  // 16, 24 or 32 are converted
     bool msbFirst;     // the image's byte order: most significant byte first
     uint32_t redMask;
     uint32_t greenMask;
     uint32_t blueMask;
-    // Filled by StripFormatInit: each byte value's share of a pixel, per colour.
+    // Filled by PixelFormatInit: each byte value's share of a pixel, per colour.
     uint32_t red[256];
     uint32_t green[256];
     uint32_t blue[256];
@@ -32,10 +32,10 @@ struct StripFormat {
 // Fills the tables for the format's masks: a channel narrower than 8 bits takes a byte's
 // top bits, a wider one repeats them. 1, or 0 when the format cannot be converted (a bit
 // count other than 16, 24 or 32, or a mask of 0 or with gaps).
-int StripFormatInit(StripFormat* format);
+int PixelFormatInit(PixelFormat* format);
 
 // Writes frame rows top .. top+count-1 (counted from the top of the picture) of `frame`
 // into image rows top .. top+count-1 of `image`, which is as wide as the frame and
 // `bytesPerLine` bytes a row.
-void ConvertFrameRows(const StripFormat& format, const FrameStore& frame, int top, int count, char* image,
+void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* image,
                       int bytesPerLine);

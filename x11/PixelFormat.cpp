@@ -1,4 +1,4 @@
-#include "x11/StripFormat.h"
+#include "x11/PixelFormat.h"
 
 #include "core/FrameBits.h"
 
@@ -62,7 +62,7 @@ bool HostIsLittleEndian() {
 
 }  // namespace
 
-int StripFormatInit(StripFormat* format) {
+int PixelFormatInit(PixelFormat* format) {
     if (format->bitsPerPixel != 16 && format->bitsPerPixel != 24 && format->bitsPerPixel != 32) {
         return 0;
     }
@@ -76,7 +76,7 @@ int StripFormatInit(StripFormat* format) {
     return 1;
 }
 
-void ConvertFrameRows(const StripFormat& format, const FrameStore& frame, int top, int count, char* image,
+void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* image,
                       int bytesPerLine) {
     int width = frame.width;
     int bytes = format.bitsPerPixel / 8;
