@@ -1,6 +1,6 @@
 #include "core/SettingsStore.h"
 
-#include "windows/resources/ResourceIds.h"
+#include "core/StringIds.h"
 
 namespace {
 

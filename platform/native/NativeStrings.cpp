@@ -13,7 +13,7 @@ struct StringEntry {
 
 const StringEntry kStringTable[] = {
 #define VELLOMAR_STRING(id, text) {id, text},
-#include "windows/resources/StringTable.inc"
+#include "core/StringTable.inc"
 #undef VELLOMAR_STRING
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 const char* const kAboutText =
 #define VELLOMAR_STRING(id, text) id == 1008 ? text :
-#include "windows/resources/StringTable.inc"
+#include "core/StringTable.inc"
 #undef VELLOMAR_STRING
     "";
 

@@ -17,7 +17,7 @@ const char* TableString(int id) {
 #define VELLOMAR_STRING(id, text) \
     case id:                      \
         return text;
-#include "windows/resources/StringTable.inc"
+#include "core/StringTable.inc"
 #undef VELLOMAR_STRING
     }
     return "";

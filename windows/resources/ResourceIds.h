@@ -2,11 +2,8 @@
 // code and the tests use these names.
 #pragma once
 
-// The string table.
-#define IDS_DESCRIPTION 1  // the saver's name where the system lists screen savers
-#define IDS_INI_FILE 1001  // the settings file name
-#define IDS_SECTION 1007   // the settings section, and the caption of the dialog's boxes
-#define IDS_ABOUT 1008     // the about text
+// The string table's ids are the core's (core/StringIds.h).
+#include "core/StringIds.h"
 
 #define IDI_SAVER 100
 
