@@ -1,5 +1,7 @@
 #include "x11/X11Picture.h"
 
+#include "x11/X11Monitors.h"
+
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
 #include "x11/X11Saver.h"
@@ -126,10 +128,7 @@ void SetupPicture(void) {
     FrameImageDestroy(&x.frameImage, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
-        // The framework's windows and ours cover one monitor or are a preview: the frame
-        // is centred in the whole window.
-        RECT window = {0, 0, x.width, x.height};
-        SaverModelLayOut(&m, window);
+        SaverModelLayOut(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
         if (m.frame.bits) {
             FrameImageCreate(&x.frameImage, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
         }

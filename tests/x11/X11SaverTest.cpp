@@ -7,8 +7,11 @@
 
 #include "tests/x11/X11Rig.h"
 
+#include "core/FrameLayout.h"
+
 #include <X11/keysym.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -90,6 +93,21 @@ bool WaitUntilReady(XServer* server, const Picture& desktop, const RECT& frame) 
 
 }  // namespace
 
+// Gives the server the monitors, each "NAME geometry output" as xrandr --setmonitor takes
+// them (a name starting with * is the primary).
+bool SetMonitors(const XServer& server, const std::vector<std::vector<std::string>>& monitors) {
+    for (const std::vector<std::string>& monitor : monitors) {
+        std::vector<std::string> words = {"xrandr", "-display", server.name, "--setmonitor"};
+        words.insert(words.end(), monitor.begin(), monitor.end());
+        pid_t pid = SpawnQuietly(words);
+        int status = -1;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
     std::string folder = MakeFixtureFolder();
     const int kRows = 7;
@@ -97,23 +115,33 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
         int line;
         const char* screen;
         std::vector<std::string> serverOptions;
+        std::vector<std::vector<std::string>> monitors;
+        RECT area;  // where the frame is centred
     } cases[] = {
-        {__LINE__, "640x480x24", {}},
-        {__LINE__, "640x480x24", {"-extension", "MIT-SHM"}},  // plain puts, as to a remote display
-        {__LINE__, "640x480x16", {}},
+        {__LINE__, "640x480x24", {}, {}, {0, 0, 640, 480}},
+        // plain puts, as to a remote display
+        {__LINE__, "640x480x24", {"-extension", "MIT-SHM"}, {}, {0, 0, 640, 480}},
+        {__LINE__, "640x480x16", {}, {}, {0, 0, 640, 480}},
+        // Two monitors, the primary on the right and smaller: the window covers both, the
+        // frame is centred on the primary.
+        {__LINE__, "1440x600x24", {}, {{"MON2", "800/203x600/152+0+0", "screen"},
+                                       {"*MON1", "640/162x480/122+800+0", "none"}}, {800, 0, 1440, 480}},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, c.screen);
         XServer server;
         XServerScope serverScope = {&server};
         ASSERT_TRUE(StartXServer(&server, c.screen, c.serverOptions));
+        ASSERT_TRUE(SetMonitors(server, c.monitors));
         Display* display = server.display;
+        const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+        const int screenHeight = DisplayHeight(display, DefaultScreen(display));
         Picture desktop = PaintDesktop(&server);
         std::string capture = MakeTestFolder("capture") + "/held.bmp";
         SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "60", "-rows",
                                            std::to_string(kRows), "-width", "45", "-height", "55"});
         SaverScope runScope = {&run};
-        RECT frame = FrameRectFor(kScreenWidth, kScreenHeight, 45, 55);
+        RECT frame = LayoutFrameRectIn(c.area, 45, 55);
         int w = frame.right - frame.left;
         int h = frame.bottom - frame.top;
         ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
@@ -136,13 +164,13 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
         EXPECT_GE(steps, 3) << "the held frame is no frame of the model";
 
         // The desktop around the frame: the screen as it was before the saver started.
-        RECT all = {0, 0, kScreenWidth, kScreenHeight};
+        RECT all = {0, 0, screenWidth, screenHeight};
         Picture now = ReadScreen(display, all);
         std::string where;
-        const RECT bands[] = {{0, 0, frame.left, kScreenHeight},
-                              {frame.right, 0, kScreenWidth, kScreenHeight},
-                              {0, 0, kScreenWidth, frame.top},
-                              {0, frame.bottom, kScreenWidth, kScreenHeight}};
+        const RECT bands[] = {{0, 0, frame.left, screenHeight},
+                              {frame.right, 0, screenWidth, screenHeight},
+                              {0, 0, screenWidth, frame.top},
+                              {0, frame.bottom, screenWidth, screenHeight}};
         for (const RECT& band : bands) {
             EXPECT_TRUE(SameRect(desktop, now, band, &where)) << where;
         }
