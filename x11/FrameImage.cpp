@@ -60,6 +60,12 @@ bool AttachShared(FrameImage* frame, Display* display, Visual* visual, int depth
 int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
                      int height, bool allowShared) {
     *frame = FrameImage{};
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    // Four bytes a pixel is the most any visual takes.
+    int fit = kFrameImageBytes / 4 / width;
+    height = fit < 1 ? 1 : fit < height ? fit : height;
     if (allowShared && AttachShared(frame, display, visual, depth, width, height)) {
         return 1;
     }
@@ -124,16 +130,21 @@ void FrameImageWait(FrameImage* frame, Display* display) {
     }
 }
 
-void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int y, int x0,
-                   int y0, int height) {
-    if (!frame->image || height <= 0) {
+int FrameImageRows(const FrameImage& frame) {
+    return frame.image ? frame.image->height : 0;
+}
+
+void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int x, int y, int count) {
+    if (!frame->image || count <= 0) {
         return;
     }
+    if (count > frame->image->height) {
+        count = frame->image->height;
+    }
     if (frame->shared) {
-        XShmPutImage(display, drawable, gc, frame->image, 0, y, x0, y0 + y, frame->image->width,
-                     height, True);
+        XShmPutImage(display, drawable, gc, frame->image, 0, 0, x, y, frame->image->width, count, True);
         frame->busy = true;
     } else {
-        XPutImage(display, drawable, gc, frame->image, 0, y, x0, y0 + y, frame->image->width, height);
+        XPutImage(display, drawable, gc, frame->image, 0, 0, x, y, frame->image->width, count);
     }
 }

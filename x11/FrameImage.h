@@ -1,7 +1,8 @@
-// The image that the frame's pixels reach the server through: one image of the frame's
-// size, in shared memory when the server offers it (MIT-SHM on a local display), else in
-// our own memory, sent with the request. A tick converts only the new strip's rows into
-// it and puts those rows.
+// The image that the frame's pixels reach the server through: a band of the frame's width
+// and as many rows as fit in kFrameImageBytes (the whole frame when it is smaller), in
+// shared memory when the server offers it (MIT-SHM on a local display), else in our own
+// memory, sent with the request. A tick converts the new strip's rows into it a band at a
+// time and puts each band; the frame bits are the only whole copy of the frame we keep.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -17,7 +18,11 @@ struct FrameImage {
     int completionType;  // the completion event's type, when shared
 };
 
-// Makes an image of width x height for the visual; shared memory is tried first (unless
+// At most this many bytes of pixels in the band (at least one row): about a megabyte keeps
+// a full-frame step of a 4K frame to a few dozen puts.
+const int kFrameImageBytes = 1 << 20;
+
+// Makes the band for frames of width x height for the visual; shared memory is tried first (unless
 // `allowShared` is false) and given up quietly for the plain image when the server cannot
 // attach the segment. 1, or 0 when no image could be made.
 int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
@@ -25,8 +30,9 @@ int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int de
 void FrameImageDestroy(FrameImage* frame, Display* display);
 // Waits until the server has read the last shared put (or has failed it).
 void FrameImageWait(FrameImage* frame, Display* display);
-// Puts rows y .. y+height-1 of the image at (x0, y0 + y) of `drawable`.
-void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int y, int x0,
-                   int y0, int height);
+// The band's rows: how many frame rows one put can carry.
+int FrameImageRows(const FrameImage& frame);
+// Puts the band's first `count` rows at (x, y) of `drawable`.
+void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int x, int y, int count);
 // True when `event` is this image's completion (which it then takes note of).
 bool FrameImageCompleted(FrameImage* frame, const XEvent& event);

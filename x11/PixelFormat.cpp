@@ -82,7 +82,7 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
     int bytes = format.bitsPerPixel / 8;
     for (int row = top; row < top + count; row++) {
         const BYTE* source = FrameStoreRowFromTop(&frame, row);
-        char* target = image + (size_t)row * bytesPerLine;
+        char* target = image + (size_t)(row - top) * bytesPerLine;
         if (format.plain) {
             // The frame's B, G, R bytes are the low three bytes of the pixel already. Four
             // pixels are three little-endian words of the frame bits:

@@ -64,9 +64,15 @@ void PutFrameRows(int top, int count) {
     if (count <= 0 || !x.frameImage.image) {
         return;
     }
-    FrameImageWait(&x.frameImage, x.display);
-    ConvertFrameRows(x.format, frame, top, count, x.frameImage.image->data, x.frameImage.image->bytes_per_line);
-    FrameImagePut(&x.frameImage, x.display, x.window, x.gc, top, rect.left, rect.top, count);
+    // A band at a time: each put must have been read before its rows are written again.
+    int band = FrameImageRows(x.frameImage);
+    for (int done = 0; done < count; done += band) {
+        int rows = count - done < band ? count - done : band;
+        FrameImageWait(&x.frameImage, x.display);
+        ConvertFrameRows(x.format, frame, top + done, rows, x.frameImage.image->data,
+                         x.frameImage.image->bytes_per_line);
+        FrameImagePut(&x.frameImage, x.display, x.window, x.gc, rect.left, rect.top + top + done, rows);
+    }
 }
 
 // The message the way the Windows saver draws it: the window white, the text black in the

@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -82,10 +83,14 @@ TEST(PixelFormat, EveryTrueColorLayout) {
         int bytes = c.bitsPerPixel / 8;
         int bytesPerLine = kWidth * bytes + 5;  // lines longer than the pixels, as X pads them
         std::vector<char> image((size_t)bytesPerLine * kHeight, (char)0x5A);
-        // Both rows in two calls, the way a step and a repaint ask for them.
+        // Both rows in two calls, the way a step and a repaint ask for them, each into the
+        // band's first row.
         FrameStore frame = {const_cast<BYTE*>(&kBits[0][0]), kWidth, kHeight, 0, 0};
-        ConvertFrameRows(format, frame, 1, 1, image.data(), bytesPerLine);
-        ConvertFrameRows(format, frame, 0, 1, image.data(), bytesPerLine);
+        std::vector<char> band((size_t)bytesPerLine, (char)0x5A);
+        for (int y = kHeight - 1; y >= 0; y--) {
+            ConvertFrameRows(format, frame, y, 1, band.data(), bytesPerLine);
+            std::copy(band.begin(), band.end(), image.begin() + (ptrdiff_t)y * bytesPerLine);
+        }
         for (int y = 0; y < kHeight; y++) {
             for (int x = 0; x < kWidth; x++) {
                 BYTE b, g, r;

@@ -69,21 +69,24 @@ TEST(X11Folder, OnlyTheFolderOwnFilesAreShown) {
 
     XServer server;
     XServerScope serverScope = {&server};
-    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    // Wide and tall enough that a full frame reaches the server in more than one band.
+    const int kWidth = 1024;
+    const int kHeight = 300;
+    ASSERT_TRUE(StartXServer(&server, "1024x300x24"));
     std::string capture = MakeTestFolder("capture") + "/frame.bmp";
     SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-rows", "10000", "-delay",
                                        "30000", "-width", "100", "-height", "100"});
     SaverScope runScope = {&run};
     // The frame shows the folder's bytes, pass after pass, within moments of the start.
     std::string expected;
-    int size = ImageSize(320, 240, 4);
+    int size = ImageSize(kWidth, kHeight, 4);
     while ((int)expected.size() < size) {
         expected += inside;
     }
     expected.resize((size_t)size);
     std::vector<BYTE> bits(expected.begin(), expected.end());
-    Picture picture = FramePicture(bits, 320, 240, server.display);
-    RECT all = {0, 0, 320, 240};
+    Picture picture = FramePicture(bits, kWidth, kHeight, server.display);
+    RECT all = {0, 0, kWidth, kHeight};
     std::string where;
     ASSERT_TRUE(WaitUntil([&] { return SamePicture(picture, ReadScreen(server.display, all), &where); }, 5000))
         << where << SaverErrors(run);
@@ -91,7 +94,7 @@ TEST(X11Folder, OnlyTheFolderOwnFilesAreShown) {
     PressKey(server.display, XK_c);
     std::string written;
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(capture, &written) && written.size() == 54u + size; }, 3000));
-    EXPECT_TRUE(written == CaptureFileFor(bits, 320, 240));
+    EXPECT_TRUE(written == CaptureFileFor(bits, kWidth, kHeight));
     EXPECT_EQ(std::string::npos, written.find('\xEE'));
     EXPECT_EQ(std::string::npos, written.find('\xDD'));
     PressKey(server.display, XK_q);
