@@ -23,19 +23,10 @@ typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef size_t SIZE_T;
-typedef UINT_PTR WPARAM;
-typedef LONG_PTR LPARAM;
-typedef LONG_PTR LRESULT;
 
 typedef void* HANDLE;
 typedef int HFILE;
-struct NativeWindow;
-struct NativeDeviceContext;
-struct NativeGdiObject;
 struct NativeModule;
-typedef NativeWindow* HWND;
-typedef NativeDeviceContext* HDC;
-typedef NativeGdiObject* HGDIOBJ;
 typedef NativeModule* HINSTANCE;
 
 #define TRUE 1
