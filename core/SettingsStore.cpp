@@ -2,16 +2,26 @@
 
 #include "core/StringIds.h"
 
+#include <string.h>
+
 namespace {
 
 const int kDriveTextSize = 50;
+// The user's file lives in a folder of the program's own under the roaming application
+// data folder, as programs keep their per-user settings.
+const char kUserFolderVariable[] = "APPDATA";
+const char kUserFolderName[] = "\\Vellomar\\";
 
 // GetPrivateProfileIntA gives the number as a UINT; the settings are signed, so a value
-// such as "-5" reads as -5 and ends at the key's minimum.
+// such as "-5" reads as -5 and ends at the key's minimum. The Windows folder's value is
+// the default of the user's file.
 int Read(const SettingsFile& file, const SettingRange& setting) {
-    int value = (int)GetPrivateProfileIntA(file.section, setting.key, setting.defaultValue,
-                                           file.fileName);
-    return LimitSetting(setting, value);
+    UINT value = GetPrivateProfileIntA(file.section, setting.key, setting.defaultValue,
+                                       file.fileName);
+    if (file.userFileName[0]) {
+        value = GetPrivateProfileIntA(file.section, setting.key, (INT)value, file.userFileName);
+    }
+    return LimitSetting(setting, (int)value);
 }
 
 }  // namespace
@@ -20,6 +30,18 @@ SettingsFile LoadSettingsFile(HINSTANCE module) {
     SettingsFile file = {};
     LoadStringA(module, IDS_SECTION, file.section, SettingsSectionSize);
     LoadStringA(module, IDS_INI_FILE, file.fileName, SettingsFileNameSize);
+
+    // The result counts the terminator when the buffer is too small: only a result below
+    // the size is a whole value.
+    DWORD length = GetEnvironmentVariableA(kUserFolderVariable, file.userFileName, SettingsPathSize);
+    size_t rest = strlen(kUserFolderName) + strlen(file.fileName);
+    if (length == 0 || length >= SettingsPathSize || length + rest >= SettingsPathSize ||
+        file.fileName[0] == '\0') {
+        file.userFileName[0] = '\0';
+    } else {
+        strcat(file.userFileName, kUserFolderName);
+        strcat(file.userFileName, file.fileName);
+    }
     return file;
 }
 
@@ -28,12 +50,19 @@ SaverSettings LoadSaverSettings(const SettingsFile& file) {
     settings.Delay = Read(file, kDelaySetting);
     settings.Rows = Read(file, kRowsSetting);
 
-    // A Drive key with an empty value gives the character 0: the default is only for a
-    // missing key.
-    char driveText[kDriveTextSize];
-    GetPrivateProfileStringA(file.section, kDriveKey, kDriveDefault, driveText, kDriveTextSize,
+    char shared[kDriveTextSize];
+    GetPrivateProfileStringA(file.section, kDriveKey, kDriveDefault, shared, kDriveTextSize,
                              file.fileName);
-    settings.Drive = driveText[0];
+    char driveText[kDriveTextSize];
+    if (file.userFileName[0]) {
+        GetPrivateProfileStringA(file.section, kDriveKey, shared, driveText, kDriveTextSize,
+                                 file.userFileName);
+    } else {
+        memcpy(driveText, shared, sizeof driveText);
+    }
+    // An empty value would name no drive at all, and the saver would read the root of
+    // whatever drive is current; it stands for the default drive instead.
+    settings.Drive = driveText[0] ? driveText[0] : kDriveDefault[0];
 
     settings.Width = Read(file, kWidthSetting);
     settings.Height = Read(file, kHeightSetting);

@@ -6,3 +6,4 @@
 #define IDS_INI_FILE 1001  // the settings file name
 #define IDS_SECTION 1007   // the settings section, and the caption of the dialog's boxes
 #define IDS_ABOUT 1008     // the about text
+#define IDS_SAVE_FAILED 1009  // the dialog's box when no place of the settings file can be written

@@ -3,6 +3,7 @@
 #include "core/SaverSettings.h"
 #include "core/SettingsStore.h"
 #include "windows/ColorDepth.h"
+#include "windows/SaveSettings.h"
 #include "windows/host/ScreenSaverHost.h"
 #include "windows/resources/ResourceIds.h"
 
@@ -25,6 +26,7 @@ const char kColorDepthWarningText[] =
 const int kDriveFieldSize = 50;
 const int kAboutTextSize = 500;
 const int kNumberTextSize = 16;
+const int kMessageTextSize = 200;
 
 // The rows field as a Rows value: GetDlgItemInt gives 0 for text that is no unsigned
 // number, and a number of 2^31 or more does not fit the signed setting; both become 1.
@@ -34,12 +36,6 @@ int RowsFieldNumber(HWND dialog) {
         return kRowsSetting.lowest;
     }
     return (int)number;
-}
-
-void WriteNumberKey(const char* key, int value) {
-    char text[kNumberTextSize];
-    wsprintfA(text, "%ld", (long)value);
-    WritePrivateProfileStringA(DialogSettingsFile.section, key, text, DialogSettingsFile.fileName);
 }
 
 void SetupSlider(HWND dialog, int id, const SettingRange& setting, int position) {
@@ -88,6 +84,31 @@ void ToggleFullFrame(HWND dialog) {
     UpdateRowsField(dialog, DialogSettings.Rows);
 }
 
+// Neither place of the settings file could be written: the box names the user's own file,
+// the one place a standard user may write (the Windows folder's where there is none).
+void ShowSaveFailed(HWND dialog) {
+    char path[SettingsPathSize];
+    if (DialogSettingsFile.userFileName[0]) {
+        lstrcpynA(path, DialogSettingsFile.userFileName, SettingsPathSize);
+    } else {
+        UINT length = GetWindowsDirectoryA(path, SettingsPathSize);
+        if (length == 0 || length + 1 + lstrlenA(DialogSettingsFile.fileName) >= SettingsPathSize) {
+            path[0] = '\0';
+        } else {
+            lstrcatA(path, "\\");
+            lstrcatA(path, DialogSettingsFile.fileName);
+        }
+    }
+    char format[kMessageTextSize];
+    if (LoadStringA(hMainInstance, IDS_SAVE_FAILED, format, kMessageTextSize) <= 0) {
+        format[0] = '\0';
+    }
+    // wsprintfA writes at most 1024 characters.
+    char text[1024 + 1];
+    wsprintfA(text, format, path);
+    MessageBoxA(dialog, text, DialogSettingsFile.section, MB_OK | MB_ICONERROR);
+}
+
 // Drive first: nothing is written unless the drive's root can be searched.
 bool DriveIsUsable(char letter) {
     if (letter == '\0') {
@@ -115,11 +136,8 @@ void SaveAndClose(HWND dialog) {
         return;
     }
 
-    DialogSettings.Drive = drive[0];
-    const char driveText[] = {drive[0], '\0'};
-    WritePrivateProfileStringA(DialogSettingsFile.section, kDriveKey, driveText,
-                              DialogSettingsFile.fileName);
-
+    SaverSettings saved = DialogSettings;
+    saved.Drive = drive[0];
     // Limited as an unsigned number, so that 2^31 and above end at the maximum too.
     UINT delay = GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE);
     if (delay > (UINT)kDelaySetting.highest) {
@@ -128,17 +146,17 @@ void SaveAndClose(HWND dialog) {
     if (delay < (UINT)kDelaySetting.lowest) {
         delay = kDelaySetting.lowest;
     }
-    DialogSettings.Delay = (int)delay;
-    WriteNumberKey(kDelaySetting.key, DialogSettings.Delay);
-
-    DialogSettings.Rows =
+    saved.Delay = (int)delay;
+    saved.Rows =
         IsDlgButtonChecked(dialog, IDC_FULL_FRAME) ? (int)FullFrameRows : RowsFieldNumber(dialog);
-    WriteNumberKey(kRowsSetting.key, DialogSettings.Rows);
+    saved.Width = (int)SendDlgItemMessageA(dialog, IDC_WIDTH, TBM_GETPOS, 0, 0);
+    saved.Height = (int)SendDlgItemMessageA(dialog, IDC_HEIGHT, TBM_GETPOS, 0, 0);
 
-    DialogSettings.Width = (int)SendDlgItemMessageA(dialog, IDC_WIDTH, TBM_GETPOS, 0, 0);
-    WriteNumberKey(kWidthSetting.key, DialogSettings.Width);
-    DialogSettings.Height = (int)SendDlgItemMessageA(dialog, IDC_HEIGHT, TBM_GETPOS, 0, 0);
-    WriteNumberKey(kHeightSetting.key, DialogSettings.Height);
+    if (SaveSaverSettings(DialogSettingsFile, saved) < 0) {
+        ShowSaveFailed(dialog);
+        return;
+    }
+    DialogSettings = saved;
 
     if (GetScreenColorDepth() <= 8) {
         MessageBoxA(dialog, kColorDepthWarningText, DialogSettingsFile.section, MB_OK | MB_ICONINFORMATION);

@@ -54,6 +54,7 @@ typedef NativeModule* HINSTANCE;
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_NEGATIVE_SEEK 131
+#define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_FILENAME_EXCED_RANGE 206
 
 #define OF_READ 0x0000
@@ -157,6 +158,11 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
                                DWORD outSize, LPCSTR fileName);
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// The process's Windows environment. The native layer has none: every name is unset
+// (ERROR_ENVVAR_NOT_FOUND). Its bare-name profile files are per-user already, so the
+// settings store looks for no second, per-user place here.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 
 // String resources of the program, from the same table the Windows resource script uses.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);

@@ -14,13 +14,17 @@ vellomar_wine_env() {
 # Makes the prefix $1 if it is not made yet (a marker file says so), safely against other
 # runs making it at the same time. Its windows are unmanaged, for a bare Xvfb: with no
 # window manager Wine waits 2 s for every window it hides unless its windows are
-# unmanaged; unmanaged, keyboard focus follows Wine's active window.
+# unmanaged; unmanaged, keyboard focus follows Wine's active window. It has Wine's own
+# fonts, which dialogs are drawn with on Windows too: wineboot registers "MS Sans Serif",
+# Tahoma, Marlett (the caption buttons' symbols) and the rest but copies none of them
+# into C:\windows\Fonts, where Wine looks for them, and without them Wine draws with
+# whatever the host has (DejaVu Sans: wider, so labels are cut) and the close box as "r".
 vellomar_make_prefix() {
   local prefix=$1
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ ! -f "$prefix/.vellomar-ready-2" ]; then
+    if [ ! -f "$prefix/.vellomar-ready-3" ]; then
       rm -rf "$prefix"
       # wineboot without a display: faster, and no "updating" window.
       env -u DISPLAY WINEPREFIX="$prefix" wineboot -i >/dev/null 2>&1
@@ -35,18 +39,20 @@ vellomar_make_prefix() {
       # A running server keeps the display of the program that started it.
       WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
       WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1
-      touch "$prefix/.vellomar-ready-2"
+      cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+      touch "$prefix/.vellomar-ready-3"
     fi
   ) 9>"$prefix.lock"
 }
 
-# Copies the prefix $1 to $2 for one run. The folders of system DLLs, nine tenths of a
-# prefix, are hard links: nothing in a run writes them. Everything else is copied, above
-# all the registry files, which the server rewrites in place. (Across file systems, where
-# no hard link can be made, the folders are copied too.)
+# Copies the prefix $1 to $2 for one run. The folders of system DLLs and fonts, nine
+# tenths of a prefix, are hard links: nothing in a run writes them. Everything else is
+# copied, above all the registry files, which the server rewrites in place. (Across file
+# systems, where no hard link can be made, the folders are copied too.)
 vellomar_copy_prefix() {
   local template=$1 copy=$2 shared=() excludes=() folder
-  for folder in drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs; do
+  for folder in drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs \
+    drive_c/windows/Fonts; do
     if [ -d "$template/$folder" ]; then shared+=("$folder"); fi
   done
   for folder in "${shared[@]}"; do excludes+=(--exclude="./$folder"); done

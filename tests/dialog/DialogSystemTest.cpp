@@ -195,10 +195,10 @@ TEST_F(ConfigurationRun, InvalidDriveKeepsTheDialogAndCancelWritesNothing) {
     EXPECT_EQ(before, SettingsText());
 }
 
-TEST_F(ConfigurationRun, EmptyDriveValueNeedsADriveTypedBeforeOk) {
+TEST_F(ConfigurationRun, EmptyDriveValueOpensAsCAndAnEmptyFieldIsRefused) {
     ASSERT_TRUE(WriteSettingsFile(Settings("", "100", "3", "10", "20")));
     Start("/c");
-    EXPECT_EQ("", ControlText(dialog_, IDC_DRIVE));
+    EXPECT_EQ("C", ControlText(dialog_, IDC_DRIVE));
     ExpectInvalidDrive("");
 
     // T: is mapped to a folder holding one file; the lower-case letter is stored alone.

@@ -234,4 +234,40 @@ TEST_F(DialogTemplate, DialogManagerLaysOutEveryControl) {
     DestroyWindow(dialog);
 }
 
+// Drawn with the template's own font, as on Windows: "MS Sans Serif" 8 at 96 DPI, whose
+// dialog base units are 6 x 13 pixels, and every label's text within its control. With a
+// substitute font (a prefix without Wine's fonts) the labels come out cut.
+TEST_F(DialogTemplate, LabelsFitInTheTemplatesFont) {
+    InitCommonControls();
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)data_, nullptr,
+                                             IdleDialogProc, 0);
+    ASSERT_TRUE(dialog != nullptr) << GetLastError();
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0));
+    char face[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof face, face);
+    EXPECT_STREQ("MS Sans Serif", face);
+    RECT units = {0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    EXPECT_EQ(6, units.right);
+    EXPECT_EQ(13, units.bottom);
+
+    HWND child = GetWindow(dialog, GW_CHILD);
+    for (size_t i = 0; i < kControlCount && child; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+        const ControlRow& row = kControls[i];
+        if (row.className != std::string("Static")) continue;
+        SCOPED_TRACE(std::string("label \"") + row.text + "\"");
+        // DrawText leaves the mnemonic's ampersand out, as the label does.
+        RECT text = {0, 0, 0, 0};
+        DrawTextA(dc, row.text, -1, &text, DT_CALCRECT | DT_SINGLELINE);
+        RECT control;
+        GetClientRect(child, &control);
+        EXPECT_LE(text.right, control.right);
+        EXPECT_LE(text.bottom, control.bottom);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    DestroyWindow(dialog);
+}
+
 }  // namespace

@@ -74,8 +74,9 @@ TEST(SettingsStore, FileContentsToValues) {
         {__LINE__, "[Vellomar]\r\nRows=0000000000000000000000000000009\r\nWidth=00000000000000000000000000009\r\n",
          {5, 1, 'C', 9, 100}},
 
-        // an empty value reads as the default; only Drive has a text of its own for it
-        {__LINE__, "[Vellomar]\r\nDelay=\r\nRows=\r\nDrive=\r\nWidth=\r\nHeight=\r\n", {5, 1, '\0', 80, 100}},
+        // an empty value reads as the default, an empty Drive too: it names no drive
+        {__LINE__, "[Vellomar]\r\nDelay=\r\nRows=\r\nDrive=\r\nWidth=\r\nHeight=\r\n", {5, 1, 'C', 80, 100}},
+        {__LINE__, "[Vellomar]\r\nDrive= \r\nDelay=9\r\n", {9, 1, 'C', 80, 100}},
         {__LINE__, "[Vellomar]\r\nDrive=e:\\\r\n", {5, 1, 'e', 80, 100}},
         {__LINE__, "[Vellomar]\r\nDrive=XYZabcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQ\r\n",
          {5, 1, 'X', 80, 100}},

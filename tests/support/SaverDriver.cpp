@@ -92,6 +92,13 @@ std::string SettingsFilePath() {
     return std::string(windows) + "\\" + TableString(IDS_INI_FILE);
 }
 
+std::string UserSettingsFilePath() {
+    char folder[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("APPDATA", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return std::string(folder, length) + "\\Vellomar\\" + TableString(IDS_INI_FILE);
+}
+
 bool WriteSettings(const TestSettings& s) {
     std::string path = SettingsFilePath();
     DeleteFileA(path.c_str());

@@ -13,6 +13,8 @@
 std::string SaverModulePath();
 // vellomar.ini where the profile functions keep a bare file name: the Windows directory.
 std::string SettingsFilePath();
+// The user's own vellomar.ini, read before that one: %APPDATA%\Vellomar\vellomar.ini.
+std::string UserSettingsFilePath();
 
 // The settings a test gives the saver; a null value leaves the key out, so that the
 // saver's default applies.

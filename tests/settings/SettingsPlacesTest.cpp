@@ -1,0 +1,152 @@
+// The two places of the settings file under Wine, against the real profile functions: what
+// is read when the Windows folder's file, the user's own file or both are there, and where
+// the dialog's save goes when one or both cannot be written. A folder in a file's place
+// makes it unwritable even for root.
+#include "core/SettingsStore.h"
+#include "windows/SaveSettings.h"
+
+#include "platform/testing/TestDrive.h"
+#include "tests/platform/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kNone = nullptr;
+const char* const kBlocked = "blocked";
+
+struct Places {
+    std::string shared;      // C:\windows\vellomar.ini
+    std::string userFolder;  // %APPDATA%\Vellomar
+    std::string user;        // %APPDATA%\Vellomar\vellomar.ini
+};
+
+Places PlacesOf(const SettingsFile& file) {
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    Places places;
+    places.shared = std::string(windows, length) + "\\" + file.fileName;
+    places.user = file.userFileName;
+    places.userFolder = places.user.substr(0, places.user.find_last_of('\\'));
+    return places;
+}
+
+void Remove(const std::string& path) {
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(path.c_str());
+}
+
+// Puts a file in place, a folder in its place (kBlocked), or nothing (kNone). The user's
+// file is blocked by a file where its folder should be.
+::testing::AssertionResult Arrange(const Places& places, const char* shared, const char* user) {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);  // the profile cache
+    Remove(places.user);
+    Remove(places.userFolder);
+    Remove(places.shared);
+    if (shared == kBlocked ? !CreateDirectoryA(places.shared.c_str(), nullptr)
+                           : shared && !TestWriteFile(places.shared.c_str(), std::string(shared))) {
+        return ::testing::AssertionFailure() << "cannot arrange " << places.shared;
+    }
+    if (user == kBlocked ? !TestWriteFile(places.userFolder.c_str(), std::string())
+                         : user && !(CreateDirectoryA(places.userFolder.c_str(), nullptr) &&
+                                     TestWriteFile(places.user.c_str(), std::string(user)))) {
+        return ::testing::AssertionFailure() << "cannot arrange " << places.user;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Text(const std::string& path) {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);
+    std::string text;
+    return TestReadFile(path.c_str(), &text) ? text : "(none)";
+}
+
+std::string Values(const SaverSettings& s) {
+    return std::string(1, s.Drive) + " " + std::to_string(s.Delay) + " " + std::to_string(s.Rows) +
+           " " + std::to_string(s.Width) + " " + std::to_string(s.Height);
+}
+
+const char kSharedText[] = "[Vellomar]\r\nDrive=D\r\nDelay=100\r\nRows=3\r\nWidth=50\r\nHeight=60\r\n";
+const char kSavedText[] = "[Vellomar]\r\nDrive=T\r\nDelay=250\r\nRows=4\r\nWidth=40\r\nHeight=30\r\n";
+
+class SettingsPlaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = LoadSettingsFile(nullptr);
+        ASSERT_NE('\0', file_.userFileName[0]) << "no APPDATA";
+        places_ = PlacesOf(file_);
+    }
+    void TearDown() override { Arrange(places_, kNone, kNone); }
+
+    SettingsFile file_ = {};
+    Places places_;
+};
+
+TEST_F(SettingsPlaces, UserFileKeyByKeyBeforeTheWindowsFolders) {
+    char appData[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
+    EXPECT_EQ(std::string(appData, length) + "\\Vellomar\\vellomar.ini", places_.user);
+    struct Case {
+        int line;
+        const char* shared;
+        const char* user;
+        const char* want;
+    } cases[] = {
+        {__LINE__, kNone, kNone, "C 5 1 80 100"},
+        {__LINE__, kSharedText, kNone, "D 100 3 50 60"},
+        {__LINE__, kNone, kSavedText, "T 250 4 40 30"},
+        {__LINE__, kSharedText, kSavedText, "T 250 4 40 30"},
+        // What the user's file lacks comes from the Windows folder's.
+        {__LINE__, kSharedText, "[Vellomar]\r\nDelay=7\r\nWidth=0\r\n", "D 7 3 1 60"},
+        {__LINE__, kSharedText, "[Other]\r\nDelay=7\r\n", "D 100 3 50 60"},
+        // An empty Drive is the default drive wherever it stands.
+        {__LINE__, kSharedText, "[Vellomar]\r\nDrive=\r\n", "C 100 3 50 60"},
+        {__LINE__, "[Vellomar]\r\nDrive=\r\n", kNone, "C 5 1 80 100"},
+        {__LINE__, kBlocked, kBlocked, "C 5 1 80 100"},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        ASSERT_TRUE(Arrange(places_, c.shared, c.user));
+        EXPECT_EQ(c.want, Values(LoadSaverSettings(file_)));
+    }
+}
+
+TEST_F(SettingsPlaces, SaveGoesWhereTheNextLoadLooks) {
+    const SaverSettings saved = {250, 4, 'T', 40, 30};
+    const char* const kOldUser = "[Vellomar]\r\nDelay=9\r\nRows=9\r\n";
+    struct Case {
+        int line;
+        const char* shared;
+        const char* user;
+        int result;
+        const char* sharedAfter;  // the file's text afterwards; null: as arranged
+        const char* userAfter;
+    } cases[] = {
+        // The Windows folder's file where it can be written; no user file is made.
+        {__LINE__, kNone, kNone, 1, kSavedText, "(none)"},
+        {__LINE__, kSharedText, kNone, 1, kSavedText, "(none)"},
+        // There, a user file gives up its section so that it hides nothing.
+        {__LINE__, kSharedText, kOldUser, 1, kSavedText, ""},
+        // Else the user's own file, its folder made.
+        {__LINE__, kBlocked, kNone, 1, nullptr, kSavedText},
+        {__LINE__, kBlocked, kOldUser, 1, nullptr,
+         "[Vellomar]\r\nDelay=250\r\nRows=4\r\nDrive=T\r\nWidth=40\r\nHeight=30\r\n"},
+        // Neither place.
+        {__LINE__, kBlocked, kBlocked, -1, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        ASSERT_TRUE(Arrange(places_, c.shared, c.user));
+        std::string sharedBefore = Text(places_.shared), userBefore = Text(places_.user);
+        EXPECT_EQ(c.result, SaveSaverSettings(file_, saved));
+        EXPECT_EQ(c.sharedAfter ? c.sharedAfter : sharedBefore, Text(places_.shared));
+        EXPECT_EQ(c.userAfter ? c.userAfter : userBefore, Text(places_.user));
+        if (c.result > 0) {
+            EXPECT_EQ(Values(saved), Values(LoadSaverSettings(file_)));
+        }
+    }
+}
+
+}  // namespace
