@@ -65,6 +65,10 @@ TEST(X11Settings, FileUnderOptionsWithTheSameLimits) {
         {__LINE__, nullptr, {"-rows", "99999999999"}, 5, INT_MAX, 80, 100, "/"},
         {__LINE__, "[Vellomar]\r\nDelay=99999\r\nWidth=0\r\nFolder=\r\n", {}, 30000, 1, 1, 100, "/"},
         {__LINE__, "[Other]\r\nFolder=/elsewhere\r\n", {}, 5, 1, 80, 100, "/"},
+        // Without the file: the defaults under the options, so that the settings page can
+        // give a default back.
+        {__LINE__, kFile, {"-no-settings-file"}, 5, 1, 80, 100, "/"},
+        {__LINE__, kFile, {"-no-settings-file", "-width", "30", "-full-frame"}, 5, FullFrameRows, 30, 100, "/"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
