@@ -305,6 +305,9 @@ int main(int argc, char** argv) {
     SaverSettings saver = settings.saver;
     saver.Drive = kFolderDrive;
     SaverModelStart(&x.model, saver, x.model.colorDepth);
+    if (options.fps) {
+        StartFpsMeter();
+    }
     SetupPicture();
     Run();
     FreePicture();
