@@ -1,34 +1,18 @@
 #include "x11/SaverOptions.h"
 
+#include "core/SaverSettings.h"
+#include "core/Version.h"
+
 #include <limits.h>
 #include <string.h>
 
-const char kSaverUsage[] =
-    "usage: vellomar [-root | -window-id ID] [-folder PATH] [-delay MS] [-rows N]\n"
-    "                [-width PCT] [-height PCT] [-capture PATH] [-help]\n"
-    "\n"
-    "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
-    "frame over the frozen desktop. Without -root or -window-id it covers the screen until\n"
-    "a key, a button or the pointer is moved; P holds the picture for 30 seconds, R goes\n"
-    "on, C during a hold saves it as a 24-bit bitmap.\n"
-    "\n"
-    "  -root           draw on $XSCREENSAVER_WINDOW, or else on the root window\n"
-    "  -window-id ID   draw into that window (decimal or 0x hexadecimal)\n"
-    "  -folder PATH    the folder whose files are shown (default: the settings, else /)\n"
-    "  -delay MS       milliseconds between two steps, 5 to 30000\n"
-    "  -rows N         rows per step, at least 1 (10000: a whole frame)\n"
-    "  -width PCT      frame width in percent of the window, 1 to 100\n"
-    "  -height PCT     frame height in percent of the window, 1 to 100\n"
-    "  -capture PATH   where C saves the held picture\n"
-    "                  (default: vellomar.bmp in $XDG_PICTURES_DIR or ~/Pictures)\n"
-    "\n"
-    "Every option may also be written with two dashes. Settings are read from\n"
-    "$XDG_CONFIG_HOME/vellomar/vellomar.ini (default ~/.config/vellomar/vellomar.ini),\n"
-    "section [Vellomar]: Delay, Rows, Width, Height and Folder; options win over them.\n";
-
 namespace {
 
-enum OptionKind { kFlagRoot, kFlagHelp, kWindowId, kFolder, kCapture, kDelay, kRows, kWidth, kHeight };
+enum OptionKind {
+    kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored,
+    // These take a value.
+    kWindowId, kDisplay, kVisual, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
+};
 
 struct OptionName {
     const char* name;  // without its dashes
@@ -36,9 +20,31 @@ struct OptionName {
 };
 
 const OptionName kOptions[] = {
-    {"root", kFlagRoot},   {"help", kFlagHelp}, {"window-id", kWindowId},
-    {"folder", kFolder},   {"capture", kCapture}, {"delay", kDelay},
-    {"rows", kRows},       {"width", kWidth},   {"height", kHeight},
+    {"root", kRoot},
+    {"window", kWindow},
+    {"window-id", kWindowId},
+    {"help", kHelp},
+    {"h", kHelp},
+    {"version", kVersion},
+    {"fps", kFps},
+    {"no-fps", kNoFps},
+    {"display", kDisplay},
+    // Colour maps and visuals: the frame needs true colour, which the window's own
+    // visual has wherever the frame can be shown at all.
+    {"visual", kVisual},
+    {"mono", kIgnored},
+    {"install", kIgnored},
+    {"noinstall", kIgnored},
+    // The framework's preview of two windows side by side; one window is all we draw.
+    {"pair", kIgnored},
+    {"folder", kFolder},
+    {"capture", kCapture},
+    {"delay", kDelay},
+    {"rows", kRows},
+    {"full-frame", kFullFrame},
+    {"width", kWidth},
+    {"height", kHeight},
+    {"no-settings-file", kNoSettingsFile},
 };
 
 // A whole decimal number, saturated at the ends of the int range: 1, or -1 for anything
@@ -78,6 +84,11 @@ const OptionName* FindOption(const char* argument) {
         }
     }
     return nullptr;
+}
+
+std::string Range(const SettingRange& setting) {
+    return std::to_string(setting.lowest) + " to " + std::to_string(setting.highest) + ", default " +
+           std::to_string(setting.defaultValue);
 }
 
 }  // namespace
@@ -120,6 +131,8 @@ int ParseWindowId(const char* text, unsigned long* id) {
 int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error) {
     *options = SaverOptions{};
     options->mode = SaverStandalone;
+    options->settingsFile = true;
+    bool fullFrame = false;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         const OptionName* option = FindOption(argument);
@@ -127,13 +140,33 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
             *error = std::string("unknown option '") + argument + "'";
             return -1;
         }
-        if (option->kind == kFlagRoot) {
-            options->mode = SaverRoot;
-            continue;
-        }
-        if (option->kind == kFlagHelp) {
-            options->help = true;
-            continue;
+        switch (option->kind) {
+            case kRoot:
+                options->mode = SaverRoot;
+                continue;
+            case kWindow:
+                options->mode = SaverStandalone;
+                continue;
+            case kHelp:
+                options->help = true;
+                continue;
+            case kVersion:
+                options->version = true;
+                continue;
+            case kFps:
+            case kNoFps:
+                options->fps = option->kind == kFps;
+                continue;
+            case kFullFrame:
+                fullFrame = true;
+                continue;
+            case kNoSettingsFile:
+                options->settingsFile = false;
+                continue;
+            case kIgnored:
+                continue;
+            default:
+                break;
         }
         if (i + 1 >= argc) {
             *error = std::string(argument) + " needs a value";
@@ -149,13 +182,17 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 }
                 options->mode = SaverWindowId;
                 continue;
+            case kDisplay:
+            case kVisual:
             case kFolder:
             case kCapture:
                 if (!*value) {
-                    *error = std::string(argument) + " needs a path, not an empty text";
+                    *error = std::string(argument) + " needs a value, not an empty text";
                     return -1;
                 }
-                (option->kind == kFolder ? options->folder : options->capture) = value;
+                if (option->kind == kDisplay) options->display = value;
+                if (option->kind == kFolder) options->folder = value;
+                if (option->kind == kCapture) options->capture = value;
                 continue;
             case kDelay:
                 setting = &options->delay;
@@ -176,5 +213,45 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         }
         setting->given = true;
     }
+    if (fullFrame) {
+        options->rows = {true, FullFrameRows};
+    }
     return 1;
+}
+
+std::string SaverUsage(void) {
+    return "usage: vellomar [-root | -window | -window-id ID] [-display HOST:N] [-folder PATH]\n"
+           "                [-delay MS] [-rows N | -full-frame] [-width PCT] [-height PCT]\n"
+           "                [-capture PATH] [-no-settings-file] [-fps] [-help] [-version]\n"
+           "\n"
+           "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
+           "frame over the frozen desktop. Without -root or -window-id it covers the screen until\n"
+           "a key, a button or the pointer is moved; P holds the picture for 30 seconds, R goes\n"
+           "on, C during a hold saves it as a 24-bit bitmap.\n"
+           "\n"
+           "  -root               draw on $XSCREENSAVER_WINDOW, or else on the root window\n"
+           "  -window             a window of its own over the whole screen (the default)\n"
+           "  -window-id ID       draw into that window (decimal or 0x hexadecimal)\n"
+           "  -display HOST:N     the X display (default: $DISPLAY)\n"
+           "  -folder PATH        the folder shown (default: the settings file's, else /)\n"
+           "  -delay MS           milliseconds between two steps, " + Range(kDelaySetting) + "\n"
+           "  -rows N             rows per step, at least " + std::to_string(kRowsSetting.lowest) +
+           ", default " + std::to_string(kRowsSetting.defaultValue) + "\n"
+           "  -full-frame         a whole frame per step (as -rows " + std::to_string(FullFrameRows) + ")\n"
+           "  -width PCT          frame width in percent of the window, " + Range(kWidthSetting) + "\n"
+           "  -height PCT         frame height in percent of the window, " + Range(kHeightSetting) + "\n"
+           "  -capture PATH       where C saves the held picture\n"
+           "                      (default: vellomar.bmp in $XDG_PICTURES_DIR or ~/Pictures)\n"
+           "  -no-settings-file   the defaults for what no option gives, not the settings file's\n"
+           "  -fps, -no-fps       show (or not) the steps per second and the processor load\n"
+           "\n"
+           "-mono, -install, -noinstall, -pair and -visual V are taken, as the framework passes\n"
+           "them, and change nothing. Every option may also be written with two dashes.\n"
+           "Settings are read from $XDG_CONFIG_HOME/vellomar/vellomar.ini (default\n"
+           "~/.config/vellomar/vellomar.ini), section [Vellomar]: Delay, Rows, Width, Height\n"
+           "and Folder; options win over them.\n";
+}
+
+std::string SaverVersion(void) {
+    return "vellomar " VELLOMAR_VERSION_TEXT "\n";
 }

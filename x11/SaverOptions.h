@@ -20,25 +20,33 @@ struct OptionalSetting {
 struct SaverOptions {
     SaverMode mode;
     unsigned long windowId;  // for SaverWindowId: an X resource id, never 0
-    bool help;
-    const char* folder;   // null: the settings file's Folder
-    const char* capture;  // null: vellomar.bmp in the pictures folder
+    bool help;               // -help, -h: the usage, and nothing else is done
+    bool version;            // -version: the version line, and nothing else is done
+    bool fps;                // -fps: the steps per second and the load in a corner
+    bool settingsFile;       // false after -no-settings-file: the file is not read
+    const char* display;     // null: $DISPLAY
+    const char* folder;      // null: the settings file's Folder
+    const char* capture;     // null: vellomar.bmp in the pictures folder
     OptionalSetting delay;
-    OptionalSetting rows;
+    OptionalSetting rows;    // -full-frame gives FullFrameRows, whatever -rows says
     OptionalSetting width;
     OptionalSetting height;
 };
 
-// Parses argv[1..argc-1]. 1: `options` holds them (help set when -help came); -1: they are
-// no valid command line, and `error` says why in one line. Every option is also taken
-// with two dashes. Numbers are whole decimal numbers, a sign allowed; one beyond the int
-// range stands at the nearest end of it (the settings' limits are applied later). A window
-// id is decimal or 0x hexadecimal, as the framework writes it.
+// Parses argv[1..argc-1]. 1: `options` holds them; -1: they are no valid command line,
+// and `error` says why in one line. Every option is also taken with two dashes. Numbers
+// are whole decimal numbers, a sign allowed; one beyond the int range stands at the
+// nearest end of it (the settings' limits are applied later). A window id is decimal or
+// 0x hexadecimal, as the framework writes it. The framework's other standard options
+// (-window, -mono, -install, -noinstall, -pair, -visual V, -no-fps) are taken and change
+// nothing: the program always draws in 24-bit colour on the window's own visual.
 int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error);
 
 // An X window id as the framework writes one ("0x2a00007" or decimal): 1 and the id, or
 // -1 for text that is no such id (or 0).
 int ParseWindowId(const char* text, unsigned long* id);
 
-// The text of -help.
-extern const char kSaverUsage[];
+// The text of -help, with the settings' limits and defaults from the settings table.
+std::string SaverUsage(void);
+// The line of -version.
+std::string SaverVersion(void);

@@ -279,8 +279,8 @@ int main(int argc, char** argv) {
     if (ParseSaverOptions(argc, argv, &options, &error) < 0) {
         return Fail(error + "\nTry 'vellomar -help'.");
     }
-    if (options.help) {
-        fputs(kSaverUsage, stdout);
+    if (options.help || options.version) {
+        fputs((options.help ? SaverUsage() : SaverVersion()).c_str(), stdout);
         return 0;
     }
     X11Settings settings;
@@ -291,9 +291,9 @@ int main(int argc, char** argv) {
     X11SaverRecord& x = X11Saver;
     x.exitStatus = -1;
     x.capturePath = settings.capture;
-    x.display = XOpenDisplay(nullptr);
+    x.display = XOpenDisplay(options.display);
     if (!x.display) {
-        const char* name = getenv("DISPLAY");
+        const char* name = options.display ? options.display : getenv("DISPLAY");
         return Fail(std::string("cannot open the display '") + (name ? name : "") + "'");
     }
     InstallQuietErrorHandlers();
@@ -305,6 +305,9 @@ int main(int argc, char** argv) {
     SaverSettings saver = settings.saver;
     saver.Drive = kFolderDrive;
     SaverModelStart(&x.model, saver, x.model.colorDepth);
+    if (options.fps) {
+        StartFpsMeter();
+    }
     SetupPicture();
     Run();
     FreePicture();

@@ -4,7 +4,11 @@
 
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
+#include "x11/FpsMeter.h"
 #include "x11/X11Saver.h"
+
+#include <string.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -122,7 +126,76 @@ void PaintMessage() {
     }
 }
 
+// The meter's two lines, each padded to one width so that a shorter line covers a longer
+// one, white on black in the fixed font, a little way in from the lower left corner.
+const int kFpsMargin = 10;
+const int kFpsColumns = 12;
+
+RECT FpsBox() {
+    X11SaverRecord& x = X11Saver;
+    if (!x.showFps || !x.font) {
+        return RECT{0, 0, 0, 0};
+    }
+    int lineHeight = x.font->ascent + x.font->descent;
+    int width = kFpsColumns * (x.font->max_bounds.width > 0 ? x.font->max_bounds.width : 6);
+    int bottom = x.height - kFpsMargin;
+    return RECT{kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
+}
+
+void DrawFps() {
+    X11SaverRecord& x = X11Saver;
+    RECT box = FpsBox();
+    if (box.right <= box.left) {
+        return;
+    }
+    Screen* screen = DefaultScreenOfDisplay(x.display);
+    XSetFont(x.display, x.gc, x.font->fid);
+    XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
+    XSetBackground(x.display, x.gc, BlackPixelOfScreen(screen));
+    int lineHeight = x.font->ascent + x.font->descent;
+    const char* lines[] = {x.fps.fps, x.fps.load};
+    for (int i = 0; i < 2; i++) {
+        char padded[kFpsColumns + 1];
+        snprintf(padded, sizeof padded, "%-*s", kFpsColumns, lines[i]);
+        XDrawImageString(x.display, x.window, x.gc, box.left, box.top + i * lineHeight + x.font->ascent, padded,
+                         (int)strlen(padded));
+    }
+}
+
+timespec Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+// The window's picture inside the rectangle, without the meter.
+void PaintArea(int left, int top, int width, int height) {
+    X11SaverRecord& x = X11Saver;
+    const RECT& frame = x.model.frameRect;
+    if (!PictureShowsFrame()) {
+        PaintMessage();
+        return;
+    }
+    RECT area = {left, top, left + width, top + height};
+    RECT window = {0, 0, x.width, x.height};
+    BandRects bands = LayoutBandRects(window, frame);
+    PaintBand(bands.left, area);
+    PaintBand(bands.right, area);
+    PaintBand(bands.top, area);
+    PaintBand(bands.bottom, area);
+    RECT part;
+    if (Clip(frame, area, &part)) {
+        PutFrameRows(part.top - frame.top, part.bottom - part.top);
+    }
+}
+
 }  // namespace
+
+void StartFpsMeter(void) {
+    X11SaverRecord& x = X11Saver;
+    x.showFps = true;
+    FpsMeterStart(&x.fps, Now(), ProcessCpuSeconds());
+}
 
 bool PictureShowsFrame(void) {
     return SaverModelShowsFrame(&X11Saver.model);
@@ -144,23 +217,8 @@ void SetupPicture(void) {
 }
 
 void PaintPicture(int left, int top, int width, int height) {
-    X11SaverRecord& x = X11Saver;
-    const RECT& frame = x.model.frameRect;
-    if (!PictureShowsFrame()) {
-        PaintMessage();
-        return;
-    }
-    RECT area = {left, top, left + width, top + height};
-    RECT window = {0, 0, x.width, x.height};
-    BandRects bands = LayoutBandRects(window, frame);
-    PaintBand(bands.left, area);
-    PaintBand(bands.right, area);
-    PaintBand(bands.top, area);
-    PaintBand(bands.bottom, area);
-    RECT part;
-    if (Clip(frame, area, &part)) {
-        PutFrameRows(part.top - frame.top, part.bottom - part.top);
-    }
+    PaintArea(left, top, width, height);
+    DrawFps();
 }
 
 void StepPicture(void) {
@@ -168,8 +226,15 @@ void StepPicture(void) {
     SaverModel& m = x.model;
     // A failed read has destroyed the stream; like the Windows saver, the screen is then
     // left as it is and the picture stands still from now on.
+    // The meter lies over the picture: what it covers is put back first, so that the copy
+    // below moves the picture's pixels and not the meter's.
+    RECT box = FpsBox();
+    if (box.right > box.left) {
+        PaintArea(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    }
     int rows = SaverModelStep(&m);
     if (rows <= 0) {
+        DrawFps();
         return;
     }
     const RECT& frame = m.frameRect;
@@ -179,6 +244,10 @@ void StepPicture(void) {
                   (unsigned)keep, frame.left, frame.top);
     }
     PutFrameRows(keep, rows);
+    if (x.showFps) {
+        FpsMeterStep(&x.fps, Now(), ProcessCpuSeconds());
+        DrawFps();
+    }
 }
 
 int CapturePicture(void) {

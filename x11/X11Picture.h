@@ -18,6 +18,9 @@ void PaintPicture(int x, int y, int width, int height);
 void StepPicture(void);
 // Writes the frame bits to the capture file; 1 when written.
 int CapturePicture(void);
+// Shows the frame rate from now on (-fps), drawn over the picture after every paint and
+// step.
+void StartFpsMeter(void);
 // Frees the frame bits, the image and the stream.
 void FreePicture(void);
 

@@ -6,6 +6,7 @@
 #include "x11/SaverOptions.h"
 #include "x11/PixelFormat.h"
 #include "x11/FrameImage.h"
+#include "x11/FpsMeter.h"
 
 #include <X11/Xlib.h>
 
@@ -29,7 +30,9 @@ struct X11SaverRecord {
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
-    XFontStruct* font;  // for the colour-depth message
+    XFontStruct* font;  // for the colour-depth message and the frame rate
+    bool showFps;       // -fps: the meter's lines in the lower left corner
+    FpsMeter fps;
     std::string capturePath;
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.

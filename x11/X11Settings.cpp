@@ -27,15 +27,22 @@ void LoadX11Settings(const SaverOptions& options, X11Settings* settings) {
     // The program's own string table names the section and the file, as on Windows.
     SettingsFile file = LoadSettingsFile(nullptr);
     SaverSettings& s = settings->saver;
-    s = LoadSaverSettings(file);
+    if (options.settingsFile) {
+        s = LoadSaverSettings(file);
+    } else {
+        s = {kDelaySetting.defaultValue, kRowsSetting.defaultValue, kDriveDefault[0],
+             kWidthSetting.defaultValue, kHeightSetting.defaultValue};
+    }
     Override(kDelaySetting, options.delay, &s.Delay);
     Override(kRowsSetting, options.rows, &s.Rows);
     Override(kWidthSetting, options.width, &s.Width);
     Override(kHeightSetting, options.height, &s.Height);
 
-    char folder[PATH_MAX];
-    GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
-                             file.fileName);
+    char folder[PATH_MAX] = "";
+    if (options.settingsFile) {
+        GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
+                                 file.fileName);
+    }
     settings->folder = options.folder ? options.folder : folder[0] ? folder : kFolderDefault;
     settings->capture = options.capture ? options.capture
                                         : DefaultCapturePath(getenv("XDG_PICTURES_DIR"),

@@ -21,7 +21,7 @@ struct X11Settings {
 };
 
 // Loads the settings file (LoadSaverSettings and the Folder key; an empty Folder is the
-// default) and puts the options over it. Cannot fail: whether the folder exists is the
+// default), or takes the defaults after -no-settings-file, and puts the options over it. Cannot fail: whether the folder exists is the
 // caller's to find out.
 void LoadX11Settings(const SaverOptions& options, X11Settings* settings);
 

@@ -2,6 +2,8 @@
 // numbers, and what is refused.
 #include "x11/SaverOptions.h"
 
+#include "core/SaverSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -27,36 +29,48 @@ Parsed Parse(std::vector<const char*> arguments) {
 }  // namespace
 
 TEST(SaverOptions, ModesAndValues) {
+    // Flags: h help, v version, f fps, n no settings file.
     struct Case {
         int line;
         std::vector<const char*> arguments;
         SaverMode mode;
         unsigned long windowId;
-        bool help;
+        const char* flags;
         int delay;  // -1: not given
         int rows;
         int width;
         int height;
     } cases[] = {
-        {__LINE__, {}, SaverStandalone, 0, false, -1, -1, -1, -1},
-        {__LINE__, {"-root"}, SaverRoot, 0, false, -1, -1, -1, -1},
-        {__LINE__, {"--root"}, SaverRoot, 0, false, -1, -1, -1, -1},
-        {__LINE__, {"-window-id", "0x2a00007"}, SaverWindowId, 0x2a00007, false, -1, -1, -1, -1},
-        {__LINE__, {"--window-id", "1234"}, SaverWindowId, 1234, false, -1, -1, -1, -1},
-        {__LINE__, {"-window-id", "0X1F"}, SaverWindowId, 0x1f, false, -1, -1, -1, -1},
-        {__LINE__, {"-help"}, SaverStandalone, 0, true, -1, -1, -1, -1},
-        {__LINE__, {"--help"}, SaverStandalone, 0, true, -1, -1, -1, -1},
-        {__LINE__, {"-delay", "40", "--rows", "3", "-width", "50", "--height", "60"}, SaverStandalone, 0,
-         false, 40, 3, 50, 60},
+        {__LINE__, {}, SaverStandalone, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-root"}, SaverRoot, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"--root"}, SaverRoot, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-root", "-window"}, SaverStandalone, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-window-id", "0x2a00007"}, SaverWindowId, 0x2a00007, "", -1, -1, -1, -1},
+        {__LINE__, {"--window-id", "1234"}, SaverWindowId, 1234, "", -1, -1, -1, -1},
+        {__LINE__, {"-window-id", "0X1F"}, SaverWindowId, 0x1f, "", -1, -1, -1, -1},
+        {__LINE__, {"-help"}, SaverStandalone, 0, "h", -1, -1, -1, -1},
+        {__LINE__, {"--help"}, SaverStandalone, 0, "h", -1, -1, -1, -1},
+        {__LINE__, {"-h"}, SaverStandalone, 0, "h", -1, -1, -1, -1},
+        {__LINE__, {"--version"}, SaverStandalone, 0, "v", -1, -1, -1, -1},
+        {__LINE__, {"-fps"}, SaverStandalone, 0, "f", -1, -1, -1, -1},
+        {__LINE__, {"-fps", "--no-fps"}, SaverStandalone, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"--no-settings-file"}, SaverStandalone, 0, "n", -1, -1, -1, -1},
+        // The framework's standard options that change nothing here, as it passes them.
+        {__LINE__, {"-mono", "-install", "--noinstall", "-pair", "-visual", "TrueColor", "--visual", "0x21", "-root"},
+         SaverRoot, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-delay", "40", "--rows", "3", "-width", "50", "--height", "60"}, SaverStandalone, 0, "", 40, 3,
+         50, 60},
+        // A whole frame wins over -rows on either side of it.
+        {__LINE__, {"-full-frame", "-rows", "3"}, SaverStandalone, 0, "", -1, FullFrameRows, -1, -1},
+        {__LINE__, {"-rows", "3", "--full-frame"}, SaverStandalone, 0, "", -1, FullFrameRows, -1, -1},
         // Numbers as typed: the limits are the settings' business, later.
-        {__LINE__, {"-delay", "0", "-rows", "-7", "-width", "+150", "-height", "007"}, SaverStandalone, 0,
-         false, 0, -7, 150, 7},
-        {__LINE__, {"-rows", "99999999999999999999", "-delay", "-99999999999"}, SaverStandalone, 0, false,
-         INT_MIN, INT_MAX, -1, -1},
+        {__LINE__, {"-delay", "0", "-rows", "-7", "-width", "+150", "-height", "007"}, SaverStandalone, 0, "", 0, -7,
+         150, 7},
+        {__LINE__, {"-rows", "99999999999999999999", "-delay", "-99999999999"}, SaverStandalone, 0, "", INT_MIN,
+         INT_MAX, -1, -1},
         // The last of two modes counts, as the last of two values does.
-        {__LINE__, {"-root", "-window-id", "5", "-delay", "7", "-delay", "9"}, SaverWindowId, 5, false, 9,
-         -1, -1, -1},
-        {__LINE__, {"-window-id", "5", "--root"}, SaverRoot, 5, false, -1, -1, -1, -1},
+        {__LINE__, {"-root", "-window-id", "5", "-delay", "7", "-delay", "9"}, SaverWindowId, 5, "", 9, -1, -1, -1},
+        {__LINE__, {"-window-id", "5", "--root"}, SaverRoot, 5, "", -1, -1, -1, -1},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
@@ -67,7 +81,11 @@ TEST(SaverOptions, ModesAndValues) {
         if (c.mode == SaverWindowId) {
             EXPECT_EQ(c.windowId, o.windowId);
         }
-        EXPECT_EQ(c.help, o.help);
+        std::string flags = c.flags;
+        EXPECT_EQ(flags.find('h') != std::string::npos, o.help);
+        EXPECT_EQ(flags.find('v') != std::string::npos, o.version);
+        EXPECT_EQ(flags.find('f') != std::string::npos, o.fps);
+        EXPECT_EQ(flags.find('n') == std::string::npos, o.settingsFile);
         const OptionalSetting* settings[] = {&o.delay, &o.rows, &o.width, &o.height};
         const int expected[] = {c.delay, c.rows, c.width, c.height};
         for (int i = 0; i < 4; i++) {
@@ -80,13 +98,15 @@ TEST(SaverOptions, ModesAndValues) {
 }
 
 TEST(SaverOptions, PathsAreTakenAsTheyAre) {
-    Parsed parsed = Parse({"-folder", "/srv/a b", "--capture", "-odd.bmp"});
+    Parsed parsed = Parse({"-folder", "/srv/a b", "--capture", "-odd.bmp", "-display", "host:1.0"});
     ASSERT_EQ(1, parsed.result);
     EXPECT_STREQ("/srv/a b", parsed.options.folder);
     EXPECT_STREQ("-odd.bmp", parsed.options.capture);
+    EXPECT_STREQ("host:1.0", parsed.options.display);
     parsed = Parse({});
     EXPECT_EQ(nullptr, parsed.options.folder);
     EXPECT_EQ(nullptr, parsed.options.capture);
+    EXPECT_EQ(nullptr, parsed.options.display);
 }
 
 TEST(SaverOptions, RefusedWithTheReason) {
@@ -95,14 +115,17 @@ TEST(SaverOptions, RefusedWithTheReason) {
         std::vector<const char*> arguments;
         const char* error;
     } cases[] = {
-        {__LINE__, {"-fps"}, "unknown option '-fps'"},
+        {__LINE__, {"-fast"}, "unknown option '-fast'"},
+        {__LINE__, {"-H"}, "unknown option '-H'"},
+        {__LINE__, {"-visual"}, "-visual needs a value"},
+        {__LINE__, {"-display", ""}, "-display needs a value, not an empty text"},
         {__LINE__, {"---root"}, "unknown option '---root'"},
         {__LINE__, {"root"}, "unknown option 'root'"},
         {__LINE__, {"-"}, "unknown option '-'"},
         {__LINE__, {"-delay"}, "-delay needs a value"},
         {__LINE__, {"--folder"}, "--folder needs a value"},
-        {__LINE__, {"-folder", ""}, "-folder needs a path, not an empty text"},
-        {__LINE__, {"-capture", ""}, "-capture needs a path, not an empty text"},
+        {__LINE__, {"-folder", ""}, "-folder needs a value, not an empty text"},
+        {__LINE__, {"-capture", ""}, "-capture needs a value, not an empty text"},
         {__LINE__, {"-delay", "ten"}, "-delay wants a whole number, not 'ten'"},
         {__LINE__, {"-rows", ""}, "-rows wants a whole number, not ''"},
         {__LINE__, {"-width", "5.5"}, "-width wants a whole number, not '5.5'"},
@@ -123,4 +146,21 @@ TEST(SaverOptions, RefusedWithTheReason) {
         EXPECT_EQ(-1, parsed.result);
         EXPECT_EQ(c.error, parsed.error);
     }
+}
+
+// The usage names every option the parse takes and the limits the settings table gives.
+TEST(SaverOptions, UsageFromTheSettingsTable) {
+    std::string usage = SaverUsage();
+    for (const char* word : {"-root", "-window", "-window-id", "-display", "-folder", "-delay", "-rows", "-full-frame",
+                             "-width", "-height", "-capture", "-no-settings-file", "-fps", "-help", "-version",
+                             "-mono", "-install", "-noinstall", "-pair", "-visual"}) {
+        EXPECT_NE(std::string::npos, usage.find(word)) << word;
+    }
+    const SettingRange* ranges[] = {&kDelaySetting, &kWidthSetting, &kHeightSetting};
+    for (const SettingRange* range : ranges) {
+        std::string limits = std::to_string(range->lowest) + " to " + std::to_string(range->highest) + ", default " +
+                             std::to_string(range->defaultValue);
+        EXPECT_NE(std::string::npos, usage.find(limits)) << range->key;
+    }
+    EXPECT_NE(std::string::npos, usage.find("-rows " + std::to_string(FullFrameRows)));
 }

@@ -85,7 +85,7 @@ TEST(X11Framework, TheRealFrameworkShowsTheSaver) {
             settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
                      << "grabDesktopImages: " << (c.grab ? "True" : "False") << "\n"
                      << "programs: \\\n  \"Vellomar\" " << program << " -root -folder " << folder
-                     << " -delay 30000 -rows 10000 -width 50 -height 40 \\n\\\n";
+                     << " -delay 30000 --full-frame --no-settings-file -width 50 -height 40 \\n\\\n";
         }
         ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));
         ASSERT_EQ(0, chown((home + "/.xscreensaver").c_str(), 65534, 65534));

@@ -249,3 +249,58 @@ TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
     }
     StopXServer(&server);
 }
+
+// -fps: the meter's lines in the lower left corner, over the frame here; the frame
+// around them is still exactly a frame of the model (the steps move no meter pixels
+// into it).
+TEST(X11Saver, FrameRateOverTheFrame) {
+    std::string folder = MakeFixtureFolder();
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "640x480x24"));
+    Display* display = server.display;
+    Picture desktop = PaintDesktop(&server);
+    const int kRows = 3;
+    SaverRun run = StartSaver(server, {"-folder", folder, "-fps", "-delay", "20", "-rows", std::to_string(kRows),
+                                       "-width", "100", "-height", "100"});
+    SaverScope runScope = {&run};
+    RECT frame = FrameRectFor(kScreenWidth, kScreenHeight, 100, 100);
+    ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
+    // The lines are redrawn after every step: past the first second they give a rate.
+    usleep(1300000);
+    PressKey(display, XK_p);
+    usleep(300000);
+    Picture held = ReadScreen(display, frame);
+    // The meter: white text on black, within 10 to 60 pixels of the lower left corner.
+    RECT meter = {10, kScreenHeight - 60, 160, kScreenHeight - 10};
+    int white = 0;
+    int black = 0;
+    for (int y = meter.top; y < meter.bottom; y++) {
+        for (int x = meter.left; x < meter.right; x++) {
+            white += held.At(x, y) == 0xFFFFFF;
+            black += held.At(x, y) == 0;
+        }
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(black, 1000);
+    // Everything else is a frame of the model.
+    auto inMeter = [&](int x, int y) { return x < meter.right && y >= meter.top - 40; };
+    FrameModel model;
+    ASSERT_TRUE(FrameModelStart(&model, folder, kScreenWidth, kScreenHeight, kRows));
+    int found = -1;
+    for (int steps = 0; steps <= 400 && found < 0; steps++) {
+        Picture expected = FramePicture(model.bits, kScreenWidth, kScreenHeight, display);
+        bool same = true;
+        for (int y = 0; y < kScreenHeight && same; y++) {
+            for (int x = 0; x < kScreenWidth && same; x++) {
+                same = inMeter(x, y) || held.At(x, y) == expected.At(x, y);
+            }
+        }
+        if (same) found = steps;
+        FrameModelStep(&model);
+    }
+    FrameModelEnd(&model);
+    EXPECT_GE(found, 10) << "the held frame is no frame of the model";
+    EndSaver(&run);
+    StopXServer(&server);
+}

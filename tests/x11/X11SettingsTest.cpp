@@ -65,6 +65,10 @@ TEST(X11Settings, FileUnderOptionsWithTheSameLimits) {
         {__LINE__, nullptr, {"-rows", "99999999999"}, 5, INT_MAX, 80, 100, "/"},
         {__LINE__, "[Vellomar]\r\nDelay=99999\r\nWidth=0\r\nFolder=\r\n", {}, 30000, 1, 1, 100, "/"},
         {__LINE__, "[Other]\r\nFolder=/elsewhere\r\n", {}, 5, 1, 80, 100, "/"},
+        // Without the file: the defaults under the options, so that the settings page can
+        // give a default back.
+        {__LINE__, kFile, {"-no-settings-file"}, 5, 1, 80, 100, "/"},
+        {__LINE__, kFile, {"-no-settings-file", "-width", "30", "-full-frame"}, 5, FullFrameRows, 30, 100, "/"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
@@ -140,7 +144,8 @@ TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
 }
 
 // The framework's settings program turns each control into an option: every one it can
-// write must be one the program takes, and the sliders span exactly the settings' limits.
+// write must be one the program takes, each number within the setting's limits with the
+// setting's default (a control at its default writes nothing), and each shows its value.
 TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     std::ifstream file(VELLOMAR_X11_XML);
     ASSERT_TRUE(file.good());
@@ -148,8 +153,8 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     text << file.rdbuf();
     std::string xml = text.str();
 
-    std::map<std::string, std::map<std::string, std::string>> controls;  // by arg
-    std::regex element("<(command|number|string|file|boolean|select)\\b([^>]*)>");
+    std::vector<std::map<std::string, std::string>> controls;
+    std::regex element("<(command|number|string|file|boolean|select|option)\\b([^>]*)>");
     std::regex attribute("([-_a-z]+)=\"([^\"]*)\"");
     for (auto e = std::sregex_iterator(xml.begin(), xml.end(), element); e != std::sregex_iterator(); ++e) {
         std::map<std::string, std::string> attributes;
@@ -159,49 +164,78 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
             attributes[(*a)[1]] = (*a)[2];
         }
         attributes["element"] = (*e)[1];
-        controls[attributes["arg"]] = attributes;
+        controls.push_back(attributes);
     }
-    struct Slider {
-        const char* arg;
-        int low, high, defaultValue;
-    } sliders[] = {
-        {"--delay %", kDelaySetting.lowest, kDelaySetting.highest, kDelaySetting.defaultValue},
-        {"--rows %", kRowsSetting.lowest, FullFrameRows, kRowsSetting.defaultValue},
-        {"--width %", kWidthSetting.lowest, kWidthSetting.highest, kWidthSetting.defaultValue},
-        {"--height %", kHeightSetting.lowest, kHeightSetting.highest, kHeightSetting.defaultValue},
-    };
-    for (const Slider& slider : sliders) {
-        SCOPED_TRACE(slider.arg);
-        ASSERT_EQ(1u, controls.count(slider.arg));
-        auto& control = controls[slider.arg];
-        EXPECT_EQ("number", control["element"]);
-        EXPECT_EQ("slider", control["type"]);
-        EXPECT_EQ(std::to_string(slider.low), control["low"]);
-        EXPECT_EQ(std::to_string(slider.high), control["high"]);
-        EXPECT_EQ(std::to_string(slider.defaultValue), control["default"]);
-    }
-    ASSERT_EQ(1u, controls.count("--folder %"));
-    EXPECT_EQ(6u, controls.size());  // the four sliders, the folder and the command
-
-    // Every command line the controls can make parses, the command's mode being -root.
-    std::vector<std::string> words = {controls.count("--root") ? "--root" : "(no --root)"};
-    for (auto& control : controls) {
-        std::string arg = control.first;
-        size_t percent = arg.find(" %");
-        if (percent == std::string::npos) {
-            continue;
+    auto find = [&](const std::string& key, const std::string& value) -> std::map<std::string, std::string>* {
+        for (auto& control : controls) {
+            if (control.count(key) && control[key] == value) return &control;
         }
-        std::string value = control.second.count("high") ? control.second["high"] : "/some/folder";
-        words.push_back(arg.substr(0, percent));
-        words.push_back(value);
+        return nullptr;
+    };
+    struct Number {
+        const char* arg;
+        const SettingRange& range;
+    } numbers[] = {
+        {"--delay %", kDelaySetting},
+        {"--rows %", kRowsSetting},
+        {"--width %", kWidthSetting},
+        {"--height %", kHeightSetting},
+    };
+    for (const Number& number : numbers) {
+        SCOPED_TRACE(number.arg);
+        auto* control = find("arg", number.arg);
+        ASSERT_NE(nullptr, control);
+        EXPECT_EQ("number", (*control)["element"]);
+        EXPECT_EQ("spinbutton", (*control)["type"]);  // the framework shows a spin box's value
+        EXPECT_EQ(std::to_string(number.range.defaultValue), (*control)["default"]);
+        int low = atoi((*control)["low"].c_str());
+        int high = atoi((*control)["high"].c_str());
+        EXPECT_EQ(number.range.lowest, low);
+        EXPECT_LE(high, number.range.highest);
+        EXPECT_LT(low, high);
     }
-    std::vector<const char*> arguments = {"vellomar"};
-    for (const std::string& word : words) {
-        arguments.push_back(word.c_str());
+    // Small row counts are reached with the rows box, a whole frame with its own box.
+    EXPECT_LE(atoi((*find("arg", "--rows %"))["high"].c_str()), FullFrameRows);
+    ASSERT_NE(nullptr, find("arg-set", "--full-frame"));
+    ASSERT_NE(nullptr, find("arg-set", "--fps"));
+    ASSERT_NE(nullptr, find("arg-unset", "--no-settings-file"));
+    ASSERT_NE(nullptr, find("arg", "--folder %"));
+    ASSERT_NE(nullptr, find("arg", "--root"));
+
+    // Every command line the controls can make parses: each number at its low and at its
+    // high end, each box both ways, the folder given.
+    for (int end = 0; end < 2; end++) {
+        for (int boxes = 0; boxes < 2; boxes++) {
+            SCOPED_TRACE(std::string(end ? "high" : "low") + (boxes ? ", boxes set" : ", boxes unset"));
+            std::vector<std::string> words;
+            for (auto& control : controls) {
+                std::string arg = control["arg"];
+                size_t percent = arg.find(" %");
+                if (control["element"] == "boolean") {
+                    arg = boxes ? control["arg-set"] : control["arg-unset"];
+                } else if (percent != std::string::npos) {
+                    std::string value = control["element"] == "number" ? control[end ? "high" : "low"]
+                                                                       : "/some/folder";
+                    words.push_back(arg.substr(0, percent));
+                    arg = value;
+                }
+                if (!arg.empty()) {
+                    words.push_back(arg);
+                }
+            }
+            std::vector<const char*> arguments = {"vellomar"};
+            for (const std::string& word : words) {
+                arguments.push_back(word.c_str());
+            }
+            SaverOptions options;
+            std::string error;
+            ASSERT_EQ(1, ParseSaverOptions((int)arguments.size(), arguments.data(), &options, &error)) << error;
+            EXPECT_EQ(SaverRoot, options.mode);
+            EXPECT_STREQ("/some/folder", options.folder);
+            EXPECT_EQ(boxes == 1, options.fps);
+            EXPECT_EQ(boxes == 1, options.settingsFile);
+            EXPECT_EQ(boxes ? FullFrameRows : atoi((*find("arg", "--rows %"))[end ? "high" : "low"].c_str()),
+                      options.rows.value);
+        }
     }
-    SaverOptions options;
-    std::string error;
-    EXPECT_EQ(1, ParseSaverOptions((int)arguments.size(), arguments.data(), &options, &error)) << error;
-    EXPECT_EQ(SaverRoot, options.mode);
-    EXPECT_STREQ("/some/folder", options.folder);
 }

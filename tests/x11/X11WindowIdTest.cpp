@@ -5,6 +5,7 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "core/Version.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>
@@ -156,7 +157,7 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
         int status;
         const char* error;  // the first line on stderr
     } cases[] = {
-        {__LINE__, {"-fps"}, true, 2, "vellomar: unknown option '-fps'"},
+        {__LINE__, {"-fast"}, true, 2, "vellomar: unknown option '-fast'"},
         {__LINE__, {"-delay", "soon"}, true, 2, "vellomar: -delay wants a whole number, not 'soon'"},
         {__LINE__, {"--rows"}, true, 2, "vellomar: --rows needs a value"},
         {__LINE__, {"-window-id", "0x1fffff0"}, true, 2, "vellomar: there is no window 0x1fffff0"},
@@ -164,6 +165,8 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
         {__LINE__, {"-folder", "/no/such/folder"}, true, 2, "vellomar: there is no folder '/no/such/folder'"},
         {__LINE__, {"-folder", file}, true, 2, nullptr},
         {__LINE__, {"-folder", folder}, false, 2, "vellomar: cannot open the display ''"},
+        {__LINE__, {"-display", "unix:65000", "-folder", folder}, true, 2,
+         "vellomar: cannot open the display 'unix:65000'"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
@@ -187,6 +190,9 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
     // -help: the usage on stdout, status 0, also without a display.
     EXPECT_EQ(0, RunSaverToEnd(nullptr, {"--help"}, &out, &errors));
     EXPECT_EQ(0u, out.find("usage: vellomar"));
+    EXPECT_EQ("", errors);
+    EXPECT_EQ(0, RunSaverToEnd(nullptr, {"-version"}, &out, &errors));
+    EXPECT_EQ("vellomar " VELLOMAR_VERSION_TEXT "\n", out);
     EXPECT_EQ("", errors);
     StopXServer(&server);
 }

@@ -1,0 +1,27 @@
+// The frame rate of -fps, as the framework's programs show theirs: two lines in the
+// window's lower left corner, the steps per second and the share of one processor the
+// program used, over the last second or so.
+#pragma once
+
+#include <time.h>
+
+enum {
+    FpsLineSize = 24,
+};
+
+struct FpsMeter {
+    int steps;          // since `since`
+    timespec since;     // the start of the count
+    double cpuSince;    // the program's processor seconds at `since`
+    char fps[FpsLineSize];   // "FPS: 22.5"
+    char load[FpsLineSize];  // "Load: 9.9%"
+};
+
+// Starts the count at `now` with the program's processor time `cpu` (seconds); the lines
+// say nothing is known yet.
+void FpsMeterStart(FpsMeter* meter, timespec now, double cpu);
+// Counts a step at `now`; once a second has passed since the count began, the lines are
+// made anew from it and the count starts again. 1 when the lines changed, else 0.
+int FpsMeterStep(FpsMeter* meter, timespec now, double cpu);
+// The program's processor time (user and system) in seconds.
+double ProcessCpuSeconds(void);
