@@ -5,6 +5,7 @@
 #include "core/SaverModel.h"
 #include "x11/SaverOptions.h"
 #include "x11/PixelFormat.h"
+#include "x11/FolderWalk.h"
 #include "x11/FrameImage.h"
 
 #include <X11/Xlib.h>
@@ -31,10 +32,16 @@ struct X11SaverRecord {
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
     XFontStruct* font;  // for the colour-depth message
     std::string capturePath;
+    FolderSource folder;  // the model's source
+    // Why the folder cannot be read, while it cannot: shown in the window instead of
+    // the picture. Empty once it can be (or while the stream is missing for another
+    // reason, such as a folder without a file to show).
+    std::string folderProblem;
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
     timespec holdEnd;
+    timespec nextRetry;  // while there is no stream: when the folder is tried again
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;
