@@ -1,7 +1,8 @@
 // The Linux program's capture file: the same bitmap as on Windows, written so that what
 // lies at the path cannot steer the write. Nothing at the path is opened or followed: a
-// link there is replaced, not written through; a FIFO, a device or a folder there makes
-// the capture refuse at once (nothing waits for a reader). The bitmap goes to a new file
+// link, a FIFO, a device or a folder there makes the capture refuse at once (nothing is
+// written through a link, nothing waits for a FIFO's reader); only a regular file is
+// replaced. The bitmap goes to a new file
 // beside the path, readable by the user alone (it holds raw bytes of any file the user
 // can read), which is then renamed over the path: a capture is there whole or not at all.
 #pragma once
