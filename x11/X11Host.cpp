@@ -244,28 +244,41 @@ void NoteFolder() {
     x.nextRetry = Later(Now(), kFolderRetryMs);
 }
 
-// While there is no stream the folder is tried again now and then; once it gives one,
-// the picture is set up anew and its bytes come up.
-void RetryFolder() {
+// While the folder cannot be read it is tried again now and then; once it gives a stream,
+// the picture is set up anew and its bytes come up. A stream lost while the program runs
+// (its last read failed) is looked into: a folder that has gone (a disk taken out) is told
+// and waited for like a folder missing at the start; otherwise the picture stands still,
+// as on Windows. A folder that can be read but holds no file to show is not walked again.
+void WatchFolder(bool hadStream) {
     X11SaverRecord& x = X11Saver;
-    if (x.model.stream || !SaverModelShowsFrame(&x.model) || !Reached(Now(), x.nextRetry)) {
+    if (x.model.stream || !SaverModelShowsFrame(&x.model)) {
         return;
     }
-    bool hadProblem = !x.folderProblem.empty();
+    if (hadStream) {
+        NoteFolder();
+        if (!x.folderProblem.empty()) {
+            PaintPicture(0, 0, x.width, x.height);
+        }
+        return;
+    }
+    if (x.folderProblem.empty() || !Reached(Now(), x.nextRetry)) {
+        return;
+    }
     if (SaverModelRetryStream(&x.model) > 0) {
         NoteFolder();
         SetupPicture();
         return;
     }
     NoteFolder();
-    if (hadProblem != !x.folderProblem.empty()) {
+    if (x.folderProblem.empty()) {
+        // There now, but nothing in it to show: the frame, white.
         PaintPicture(0, 0, x.width, x.height);
     }
 }
 
-bool Retrying() {
+bool WaitingForFolder() {
     X11SaverRecord& x = X11Saver;
-    return !x.model.stream && SaverModelShowsFrame(&x.model);
+    return !x.model.stream && !x.folderProblem.empty();
 }
 
 // One read of the connection per wake-up, and none when nothing came: the loop runs up to
@@ -290,6 +303,7 @@ void Run() {
             break;
         }
         timespec now = Now();
+        bool hadStream = x.model.stream != nullptr;
         if (Holding() && Reached(now, x.holdEnd)) {
             // The hold runs out: stepping again, with one step at once.
             StartTimer(SaverStepStart(&x.model));
@@ -304,7 +318,7 @@ void Run() {
                 x.nextStep = now;
             }
         }
-        RetryFolder();
+        WatchFolder(hadStream);
         CheckDesktopGrab();
         XFlush(display);
         CheckWindowGone(errors);
@@ -318,7 +332,7 @@ void Run() {
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
         }
-        if (Retrying()) {
+        if (WaitingForFolder()) {
             int retry = MsUntil(now, x.nextRetry);
             timeout = retry < timeout ? retry : timeout;
         }

@@ -380,31 +380,40 @@ TEST(X11Steering, AFolderMissingUnderTheFrameworkIsToldAndWaitedFor) {
     XServerScope serverScope = {&server};
     ASSERT_TRUE(StartXServer(&server, "320x240x24"));
     Display* display = server.display;
-    std::string folder = MakeTestFolder("later") + "/disk";
+    std::string place = MakeTestFolder("later");
+    std::string folder = place + "/disk";
     Window window = MakeWindow(display, kScreenWidth, kScreenHeight);
+    // Steps every 100 ms; each full frame shows the folder's one file from its start.
     std::vector<std::string> arguments = FullFrame(folder);
-    arguments.insert(arguments.end(), {"-root"});
+    arguments.insert(arguments.end(), {"-root", "-delay", "100"});
     SaverRun run = StartSaver(server, arguments, {"XSCREENSAVER_WINDOW=" + WindowId(window)});
     SaverScope runScope = {&run};
-    // The message on white, its words in black; and the reason in the framework's log.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            RECT all = {0, 0, kScreenWidth, kScreenHeight};
-            Picture shown = ReadWindow(display, window, all);
-            int black = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
-            int white = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
-            return black > 0 && white > 0 && black + white == kScreenWidth * kScreenHeight;
-        },
-        5000));
-    EXPECT_EQ("vellomar: cannot read the folder '" + folder + "': there is no such folder\n", SaverErrors(run));
+    RECT all = {0, 0, kScreenWidth, kScreenHeight};
+    // The message: black words on white.
+    auto showsMessage = [&] {
+        Picture shown = ReadWindow(display, window, all);
+        int black = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
+        int white = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
+        return black > 0 && white > 0 && black + white == kScreenWidth * kScreenHeight;
+    };
+    EXPECT_TRUE(WaitUntil(showsMessage, 5000));
+    // The reason once in the framework's log.
+    std::string told = "vellomar: cannot read the folder '" + folder + "': there is no such folder\n";
+    EXPECT_EQ(told, SaverErrors(run));
     int status = -1;
     EXPECT_FALSE(WaitForExit(&run, 300, &status)) << "ended with " << status;
     // The disk comes: its bytes come up.
     ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
     WriteFile(folder + "/own", Inside());
     Picture expected = FullFrameOf(Inside(), kScreenWidth, kScreenHeight, display);
-    RECT all = {0, 0, kScreenWidth, kScreenHeight};
     std::string where;
     EXPECT_TRUE(WaitUntil([&] { return SamePicture(expected, ReadWindow(display, window, all), &where); }, 5000))
         << where << SaverErrors(run);
+    // It is taken out while the program runs, and comes back.
+    ASSERT_EQ(0, rename(folder.c_str(), (place + "/away").c_str()));
+    EXPECT_TRUE(WaitUntil(showsMessage, 5000));
+    ASSERT_EQ(0, rename((place + "/away").c_str(), folder.c_str()));
+    EXPECT_TRUE(WaitUntil([&] { return SamePicture(expected, ReadWindow(display, window, all), &where); }, 5000))
+        << where << SaverErrors(run);
+    EXPECT_EQ(told + told, SaverErrors(run));
 }
