@@ -14,7 +14,11 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <iostream>
 
 #include <algorithm>
 #include <functional>
@@ -205,6 +209,58 @@ TEST(X11Steering, NamesAndSwapsLeadNowhereOutsideTheFolder) {
             EXPECT_TRUE(Exists(away)) << away;
         }
     }
+}
+
+// What the program opens while it walks, as strace sees it: nothing outside the folder,
+// over the tree of the measured escape (a folder named ..\.. whose path, read with
+// backslashes as separators, leads two levels up) and links out of it.
+TEST(X11Steering, OpensNothingOutsideTheFolder) {
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    std::string outside = MakeTestFolder("outside");
+    std::string folder = outside + "/t1/t2";
+    WriteFile(outside + "/secret.txt", std::string(5000, kOutsideByte));
+    ASSERT_EQ(0, mkdir((outside + "/t1").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((folder + "/..\\..").c_str(), 0755));
+    WriteFile(folder + "/..\\../secret.txt", Inside());
+    WriteFile(folder + "/a\\b", Inside());
+    ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/up").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/secret.txt").c_str(), (folder + "/secret.txt").c_str()));
+    ASSERT_EQ(0, mkfifo((folder + "/fifo").c_str(), 0644));
+    SaverRun run = StartSaver(server, {"-folder", folder, "-rows", "10000", "-delay", "5"});
+    SaverScope runScope = {&run};
+    std::string log = MakeTestFolder("strace") + "/opens";
+    pid_t strace = SpawnQuietly({"strace", "-f", "-y", "-qq", "-e", "trace=open,openat,openat2", "-o", log, "-p",
+                                 std::to_string(run.pid)});
+    usleep(1500000);
+    kill(strace, SIGINT);
+    int status = 0;
+    waitpid(strace, &status, 0);
+    std::string trace;
+    if (!ReadWholeFile(log, &trace) || trace.empty()) {
+        std::cout << "  (skipped: strace cannot trace the program here)\n";
+        return;
+    }
+    int opened = 0;
+    size_t at = 0;
+    // A successful open ends "= FD</path>"; the path is what the descriptor names.
+    while ((at = trace.find("= ", at)) != std::string::npos) {
+        at += 2;
+        size_t open = trace.find('<', at);
+        size_t end = trace.find(">\n", at);
+        if (open == std::string::npos || end == std::string::npos || trace.find('\n', at) < open) {
+            continue;
+        }
+        std::string path = trace.substr(open + 1, end - open - 1);
+        if (path.compare(0, outside.size(), outside) == 0) {
+            opened++;
+            EXPECT_EQ(0, path.compare(0, folder.size(), folder)) << "opened " << path;
+            EXPECT_EQ(std::string::npos, path.find("fifo")) << "opened " << path;
+        }
+    }
+    EXPECT_GT(opened, 10) << trace.substr(0, 2000);  // passes over the folder were seen
 }
 
 TEST(X11Steering, TheCapturePathCannotBeSteered) {
