@@ -9,12 +9,13 @@
 // An entry is looked at with statx, relative to its folder and without following a link,
 // before it is opened: its type (only folders and regular files go on) and its mount id
 // (the mount that the folder itself is on; a bind mount of the same file system has the
-// same device number but a mount id of its own). The open then makes the same checks
-// again, in the kernel where it can: openat2 resolves the one name without following a
-// link and without crossing into a mount (RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV); where
-// the kernel has no openat2, openat with O_NOFOLLOW and a statx of the open descriptor.
-// What is open is checked once more by its descriptor, so an entry swapped after the
-// first look is found out before a byte of it is read.
+// same device number but a mount id of its own). The open then makes the checks again in
+// the kernel where it can: openat2 resolves the one name without following a link and
+// without crossing into a mount (RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV); a kernel without
+// openat2 gets openat with O_NOFOLLOW. Either way the open descriptor's type and mount
+// are checked once more, so an entry swapped after the look is found out before a byte of
+// it is read. A file is opened with O_NONBLOCK: should a FIFO be swapped in after the
+// look, its open does not wait for a writer.
 #include "x11/FolderWalk.h"
 
 #include <dirent.h>
@@ -138,7 +139,6 @@ void Pop(FolderWalk* walk) {
 // 0 when it is passed over.
 int OpenFile(FolderWalk* walk, const char* name, long* size) {
     int folder = dirfd(walk->levels[walk->depth - 1].listing);
-    // O_NONBLOCK: should a FIFO be swapped in after the look, its open does not wait.
     int fd = OpenBeneath(folder, name, O_NONBLOCK);
     if (fd < 0) {
         return 0;
