@@ -21,8 +21,10 @@
 #include <iostream>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,6 +211,49 @@ TEST(X11Steering, NamesAndSwapsLeadNowhereOutsideTheFolder) {
             EXPECT_TRUE(Exists(away)) << away;
         }
     }
+}
+
+// A live race: while the program steps a full frame every 5 ms, a folder and a file keep
+// changing places with links out of the tree; the screen never shows a byte from outside.
+TEST(X11Steering, RenamesRacingTheWalkNeverShowWhatLiesOutside) {
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    std::string folder = MakeTestFolder("race");
+    std::string outside = MakeTestFolder("outside");
+    WriteFile(outside + "/secret", std::string(5000, kOutsideByte));
+    ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
+    WriteFile(folder + "/sub/inner", Inside());
+    WriteFile(folder + "/file", Inside());
+    ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/sub-link").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/secret").c_str(), (folder + "/file-link").c_str()));
+    SaverRun run = StartSaver(server, {"-folder", folder, "-rows", "10000", "-delay", "5", "-width", "100",
+                                       "-height", "100"});
+    SaverScope runScope = {&run};
+    std::atomic<bool> stop(false);
+    std::thread swapper([&] {
+        std::string f = folder + "/";
+        while (!stop) {
+            renameat2(AT_FDCWD, (f + "sub").c_str(), AT_FDCWD, (f + "sub-link").c_str(), RENAME_EXCHANGE);
+            renameat2(AT_FDCWD, (f + "file").c_str(), AT_FDCWD, (f + "file-link").c_str(), RENAME_EXCHANGE);
+        }
+    });
+    RECT all = {0, 0, kScreenWidth, kScreenHeight};
+    int outsidePixels = 0;
+    for (int look = 0; look < 40; look++) {
+        Picture shown = ReadScreen(server.display, all);
+        for (uint32_t pixel : shown.pixels) {
+            outsidePixels += (pixel & 0xFF) == 0xEE || (pixel >> 8 & 0xFF) == 0xEE || (pixel >> 16 & 0xFF) == 0xEE;
+        }
+        usleep(50000);
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(0, outsidePixels);
+    PressKey(server.display, XK_q);
+    int status = -1;
+    EXPECT_TRUE(WaitForExit(&run, 3000, &status));
+    EXPECT_EQ(0, status);
 }
 
 // What the program opens while it walks, as strace sees it: nothing outside the folder,
