@@ -32,8 +32,8 @@ namespace {
 
 // How often a running desktop grab is looked at.
 const int kGrabPollMs = 20;
-// How often a folder that gave no stream is tried again (a disk not yet plugged in, a
-// folder not yet made, a folder without a file to show).
+// How often a folder that cannot be read is tried again (a disk not yet plugged in, a
+// folder not yet made).
 const int kFolderRetryMs = 1000;
 
 const int kStatusBadInput = 2;
@@ -249,8 +249,10 @@ void NoteFolder() {
 // (its last read failed) is looked into: a folder that has gone (a disk taken out) is told
 // and waited for like a folder missing at the start; otherwise the picture stands still,
 // as on Windows. A folder that can be read but holds no file to show is not walked again.
-void WatchFolder(bool hadStream) {
+void WatchFolder() {
     X11SaverRecord& x = X11Saver;
+    bool hadStream = x.hadStream;
+    x.hadStream = x.model.stream != nullptr;
     if (x.model.stream || !SaverModelShowsFrame(&x.model)) {
         return;
     }
@@ -267,6 +269,7 @@ void WatchFolder(bool hadStream) {
     if (SaverModelRetryStream(&x.model) > 0) {
         NoteFolder();
         SetupPicture();
+        x.hadStream = x.model.stream != nullptr;
         return;
     }
     NoteFolder();
@@ -303,7 +306,6 @@ void Run() {
             break;
         }
         timespec now = Now();
-        bool hadStream = x.model.stream != nullptr;
         if (Holding() && Reached(now, x.holdEnd)) {
             // The hold runs out: stepping again, with one step at once.
             StartTimer(SaverStepStart(&x.model));
@@ -318,7 +320,7 @@ void Run() {
                 x.nextStep = now;
             }
         }
-        WatchFolder(hadStream);
+        WatchFolder();
         CheckDesktopGrab();
         XFlush(display);
         CheckWindowGone(errors);
@@ -388,6 +390,7 @@ int main(int argc, char** argv) {
     SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
     NoteFolder();
     SetupPicture();
+    x.hadStream = x.model.stream != nullptr;
     Run();
     FreePicture();
     CloseSaverWindow();

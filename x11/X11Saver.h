@@ -37,6 +37,7 @@ struct X11SaverRecord {
     // the picture. Empty once it can be (or while the stream is missing for another
     // reason, such as a folder without a file to show).
     std::string folderProblem;
+    bool hadStream;  // whether the model had a stream when the loop last looked
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
