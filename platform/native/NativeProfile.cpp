@@ -207,10 +207,11 @@ ReadCache& LastRead() {
 
 // Reads the whole file (NativeReadSmallFile: a regular file of at most 64 KiB, opened
 // without waiting); a missing file reads as empty. False for anything else at the path,
-// which is then neither read nor written.
-bool ReadProfile(const std::string& path, std::string* bytes) {
+// which is then neither read nor written. The writer reads afresh (`held` false): it
+// writes back what it read.
+bool ReadProfile(const std::string& path, std::string* bytes, bool held = true) {
     ReadCache& cache = LastRead();
-    if (cache.hold && cache.valid && cache.path == path) {
+    if (held && cache.hold && cache.valid && cache.path == path) {
         *bytes = cache.bytes;
         return true;
     }
@@ -359,7 +360,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     std::string path;
     std::string bytes;
-    if (!section || !key || !value || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes)) {
+    if (!section || !key || !value || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes, false)) {
         return FALSE;
     }
     std::vector<Line> lines = SplitLines(bytes);
