@@ -10,6 +10,7 @@
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
 //   the hold runs out          SaverStepStart + step      -
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
+//   the files may be back      SaverModelRetryStream      sets up anew when there is a stream
 //   the end                    SaverModelFree             -
 #pragma once
 
