@@ -7,6 +7,7 @@
 # presets turn all three on.
 option(VELLOMAR_TESTS "Build the tests (needs GoogleTest's sources and XTest)" OFF)
 option(VELLOMAR_BENCH "Build the benchmarks" OFF)
+option(VELLOMAR_FUZZ "Build the fuzz targets (needs clang with libFuzzer)" OFF)
 option(VELLOMAR_WERROR "Treat warnings in our own code as errors" OFF)
 
 # The Wine prefix that runs this tree's programs: 64-bit programs need a 64-bit prefix.

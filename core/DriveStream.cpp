@@ -3,16 +3,43 @@
 
 #include <string.h>
 
-DriveStream* DriveStreamCreate(char drive) {
+namespace {
+
+DriveStream* Create(char drive, const FileSource* source) {
     DriveStream* stream = (DriveStream*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriveStream));
     if (!stream) {
         return nullptr;
     }
     stream->drive = drive;
+    stream->source = source;
     if (DriveStreamOpen(stream) > 0) {
         return stream;
     }
     return DriveStreamDestroy(stream);
+}
+
+int PassNextFile(DriveStream* stream) {
+    if (stream->source) {
+        return stream->source->next(stream->pass, &stream->fileSize);
+    }
+    return CursorNextFile(stream->cursor, &stream->fileSize);
+}
+
+int PassRead(DriveStream* stream, void* buffer, int count) {
+    if (stream->source) {
+        return stream->source->read(stream->pass, buffer, count);
+    }
+    return CursorRead(stream->cursor, buffer, count);
+}
+
+}  // namespace
+
+DriveStream* DriveStreamCreate(char drive) {
+    return Create(drive, nullptr);
+}
+
+DriveStream* DriveStreamCreateFrom(const FileSource* source) {
+    return source ? Create(0, source) : nullptr;
 }
 
 int DriveStreamOpen(DriveStream* stream) {
@@ -21,11 +48,18 @@ int DriveStreamOpen(DriveStream* stream) {
     }
     stream->fileSize = 0;
     stream->consumed = 0;
-    stream->cursor = CursorCreate(stream->drive);
-    if (!stream->cursor) {
-        return -1;
+    if (stream->source) {
+        stream->pass = stream->source->begin(stream->source->context);
+        if (!stream->pass) {
+            return -1;
+        }
+    } else {
+        stream->cursor = CursorCreate(stream->drive);
+        if (!stream->cursor) {
+            return -1;
+        }
     }
-    return CursorNextFile(stream->cursor, &stream->fileSize);
+    return PassNextFile(stream);
 }
 
 void DriveStreamClose(DriveStream* stream) {
@@ -33,6 +67,10 @@ void DriveStreamClose(DriveStream* stream) {
         return;
     }
     stream->cursor = CursorDestroy(stream->cursor);
+    if (stream->pass) {
+        stream->source->end(stream->pass);
+        stream->pass = nullptr;
+    }
     stream->fileSize = 0;
     stream->consumed = 0;
 }
@@ -61,7 +99,7 @@ int DriveStreamRead(DriveStream* stream, void* buffer, int length) {
         if (request > length - count) {
             request = length - count;
         }
-        if (CursorRead(stream->cursor, bytes + count, request) == request) {
+        if (PassRead(stream, bytes + count, request) == request) {
             stream->consumed += request;
             count += request;
             if (request > 0) {
@@ -71,7 +109,7 @@ int DriveStreamRead(DriveStream* stream, void* buffer, int length) {
         if (count >= length) {
             return 1;
         }
-        int next = CursorNextFile(stream->cursor, &stream->fileSize);
+        int next = PassNextFile(stream);
         stream->consumed = 0;
         if (next < 0) {
             return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <limits.h>
 #include <string.h>
 
 // A frame row as it lies in memory, width 5 at alignment 4:
@@ -11,21 +12,36 @@
 //
 // Rows follow each other without gaps, the bottom row of the picture first: that is the
 // order a positive biHeight declares to the DIB functions and to bitmap files.
+// Sizes are worked out in 64 bits and refused (-1) where they do not fit an int: every
+// caller measures and indexes the bits in int, and a window can be far larger than the
+// memory (X allows 32767 x 32767).
 int RowStride(int width, int align) {
-    int bytes = 3 * width;
-    int remainder = bytes % align;
+    if (width < 0 || align < 1) {
+        return -1;
+    }
+    long long bytes = 3LL * width;
+    long long remainder = bytes % align;
     if (remainder != 0) {
         bytes += align - remainder;
     }
-    return bytes;
+    return bytes <= INT_MAX ? (int)bytes : -1;
 }
 
 int ImageSize(int width, int height, int align) {
-    return height * RowStride(width, align);
+    int stride = RowStride(width, align);
+    if (stride < 0 || height < 0) {
+        return -1;
+    }
+    long long size = (long long)height * stride;
+    return size <= INT_MAX ? (int)size : -1;
 }
 
 BYTE* AllocImage(int width, int height, int align) {
-    return (BYTE*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)ImageSize(width, height, align));
+    int size = ImageSize(width, height, align);
+    if (size < 0) {
+        return nullptr;
+    }
+    return (BYTE*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)size);
 }
 
 BYTE* FreeImage(BYTE* bits) {

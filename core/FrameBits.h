@@ -4,11 +4,13 @@
 
 #include "platform/Platform.h"
 
-// Bytes of one pixel row (3 per pixel) padded to a multiple of `align`.
+// Bytes of one pixel row (3 per pixel) padded to a multiple of `align`; -1 when that does
+// not fit an int (or for a negative width).
 int RowStride(int width, int align);
-// height rows of RowStride bytes.
+// height rows of RowStride bytes; -1 when that does not fit an int.
 int ImageSize(int width, int height, int align);
-// An uncleared heap block of ImageSize bytes, or null.
+// An uncleared heap block of ImageSize bytes; null when it cannot be had or its size does
+// not fit an int.
 BYTE* AllocImage(int width, int height, int align);
 // Frees a block (null is fine); returns null.
 BYTE* FreeImage(BYTE* bits);

@@ -4,13 +4,28 @@
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 
+namespace {
+
+DriveStream* CreateStream(const SaverModel* model) {
+    return model->source ? DriveStreamCreateFrom(model->source) : DriveStreamCreate(model->settings.Drive);
+}
+
+}  // namespace
+
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth) {
     model->settings = settings;
     model->colorDepth = colorDepth;
     if (SaverModelShowsFrame(model)) {
-        model->stream = DriveStreamCreate(settings.Drive);
+        model->stream = CreateStream(model);
     }
-    model->started = 1;  // also when the stream failed: it is not retried
+    model->started = 1;  // also when the stream failed: the Windows saver never retries
+}
+
+int SaverModelRetryStream(SaverModel* model) {
+    if (!model->stream && SaverModelShowsFrame(model)) {
+        model->stream = CreateStream(model);
+    }
+    return model->stream ? 1 : 0;
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {

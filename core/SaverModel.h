@@ -10,10 +10,12 @@
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
 //   the hold runs out          SaverStepStart + step      -
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
+//   the files may be back      SaverModelRetryStream      sets up anew when there is a stream
 //   the end                    SaverModelFree             -
 #pragma once
 
 #include "core/DriveStream.h"
+#include "core/FileSource.h"
 #include "core/FrameStore.h"
 #include "core/SaverSettings.h"
 #include "platform/Platform.h"
@@ -49,6 +51,9 @@ enum SaverCommand {
 
 struct SaverModel {
     SaverSettings settings;
+    // Where the files come from: the Drive setting's drive, or this source when a front
+    // end sets it before the start (the Linux program's folder).
+    const FileSource* source;
     int started;     // 1 once SaverModelStart has run
     int colorDepth;  // bits per pixel of the display, measured at the start
     DriveStream* stream;
@@ -61,6 +66,9 @@ struct SaverModel {
 // (none on a display of 8 bits or less, which cannot show raw bytes as colours, so the
 // drive is never read). A stream that cannot be made leaves the model without one.
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth);
+// Makes the stream again where it could not be made (or failed since): 1 when there is a
+// stream now, 0 when there is none. Nothing is read on a display that shows no picture.
+int SaverModelRetryStream(SaverModel* model);
 // True when the display can show the picture; otherwise the front end shows the
 // colour-depth message instead.
 bool SaverModelShowsFrame(const SaverModel* model);

@@ -1,5 +1,9 @@
 #include "x11/DesktopGrab.h"
 
+#include "platform/native/NativeSmallFile.h"
+
+#include <algorithm>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -26,25 +30,32 @@ std::string FrameworkSettingsPath(const std::string& home) {
 }
 
 bool DesktopGrabAllowed(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "r");
-    if (!file) {
+    std::string text;
+    if (NativeReadSmallFile(path.c_str(), NativeSmallFileLimit, &text) <= 0) {
         return false;
     }
-    bool allowed = false;
-    char line[4096];
-    while (fgets(line, sizeof line, file)) {
+    return DesktopGrabAllowedIn(text);
+}
+
+bool DesktopGrabAllowedIn(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         // A setting starts its line; the lines of the programs list start with blanks.
-        if (strncmp(line, kGrabKey, sizeof kGrabKey - 1) != 0) {
+        if (line.compare(0, sizeof kGrabKey - 1, kGrabKey) != 0) {
             continue;
         }
-        char* value = line + sizeof kGrabKey - 1;
-        value += strspn(value, " \t");
-        value[strcspn(value, " \t\r\n")] = 0;
-        allowed = IsTrue(value);
-        break;
+        std::string value = line.substr(sizeof kGrabKey - 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(std::min(value.size(), value.find_first_of(" \t\r")));
+        return IsTrue(value.c_str());
     }
-    fclose(file);
-    return allowed;
+    return false;
 }
 
 pid_t StartDesktopGrab(const char* display, unsigned long window, unsigned long pixmap) {
@@ -65,6 +76,9 @@ pid_t StartDesktopGrab(const char* display, unsigned long window, unsigned long 
         dup2(quiet, STDIN_FILENO);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
+        if (quiet > STDERR_FILENO) {
+            close(quiet);  // the helper gets its three streams and no spare descriptor
+        }
     }
     execvp(kHelper, (char* const*)arguments);
     execv(fallback.c_str(), (char* const*)arguments);

@@ -8,8 +8,11 @@
 #include <sys/types.h>
 
 // True when the framework's settings file `path` says grabDesktopImages is true (True,
-// On, Yes or 1, in any case). A missing file or key is false, as the framework has it.
+// On, Yes or 1, in any case). A missing file or key is false, as the framework has it, and
+// so is anything but a regular file of at most 64 KiB at the path.
 bool DesktopGrabAllowed(const std::string& path);
+// The same for the file's text.
+bool DesktopGrabAllowedIn(const std::string& text);
 
 // The framework's settings file of the user whose home folder is `home`.
 std::string FrameworkSettingsPath(const std::string& home);

@@ -87,7 +87,10 @@ void FrameImageDestroy(FrameImage* frame, Display* display) {
         return;
     }
     if (frame->shared) {
-        FrameImageWait(frame, display);
+        // After a round trip the server has carried out every put, and failed those on a
+        // window that is gone: no need to wait for a completion that may never come.
+        XSync(display, False);
+        frame->busy = false;
         XShmDetach(display, &frame->segment);
         XSync(display, False);
         shmdt(frame->segment.shmaddr);

@@ -6,7 +6,6 @@
 // input is not read; the framework ends the program with a signal.
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
-#include "platform/native/NativeDrives.h"
 #include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Picture.h"
@@ -17,21 +16,25 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 X11SaverRecord X11Saver;
 
 namespace {
 
-// The drive letter the folder is served as: the core reads a drive, the native layer
-// serves the folder under this letter.
-const char kFolderDrive = 'V';
 // How often a running desktop grab is looked at.
 const int kGrabPollMs = 20;
+// How often a folder that cannot be read is tried again (a disk not yet plugged in, a
+// folder not yet made).
+const int kFolderRetryMs = 1000;
 
 const int kStatusBadInput = 2;
 
@@ -94,7 +97,7 @@ void OnKey(XKeyEvent* event) {
         StartTimer(SaverStepStart(&x.model));
         break;
     case SaverCapture:
-        CapturePicture();  // a capture that cannot be written is not told: the hold goes on
+        CapturePicture();  // written or not, the hold goes on
         break;
     default:
         x.exitStatus = 0;
@@ -212,6 +215,75 @@ void CheckWindowGone(unsigned long errorsBefore) {
     }
 }
 
+// Why `folder` cannot be read (errno; ENOENT also for a path that names no folder), or 0
+// when it can be opened as a folder.
+int FolderError(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOTDIR ? ENOENT : errno;
+    }
+    close(fd);
+    return 0;
+}
+
+std::string FolderProblem(const std::string& folder) {
+    int error = FolderError(folder);
+    return error == 0 ? "" : error == ENOENT ? "there is no such folder" : strerror(error);
+}
+
+// Notes why the model has no stream, telling it once on standard error (the framework
+// keeps its programs' standard error in its log) when the folder cannot be read.
+void NoteFolder() {
+    X11SaverRecord& x = X11Saver;
+    std::string problem = x.model.stream ? "" : FolderProblem(x.folder.folder);
+    if (!problem.empty() && problem != x.folderProblem) {
+        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder.folder.c_str(),
+                problem.c_str());
+    }
+    x.folderProblem = problem;
+    x.nextRetry = Later(Now(), kFolderRetryMs);
+}
+
+// While the folder cannot be read it is tried again now and then; once it gives a stream,
+// the picture is set up anew and its bytes come up. A stream lost while the program runs
+// (its last read failed) is looked into: a folder that has gone (a disk taken out) is told
+// and waited for like a folder missing at the start; otherwise the picture stands still,
+// as on Windows. A folder that can be read but holds no file to show is not walked again.
+void WatchFolder() {
+    X11SaverRecord& x = X11Saver;
+    bool hadStream = x.hadStream;
+    x.hadStream = x.model.stream != nullptr;
+    if (x.model.stream || !SaverModelShowsFrame(&x.model)) {
+        return;
+    }
+    if (hadStream) {
+        NoteFolder();
+        if (!x.folderProblem.empty()) {
+            PaintPicture(0, 0, x.width, x.height);
+        }
+        return;
+    }
+    if (x.folderProblem.empty() || !Reached(Now(), x.nextRetry)) {
+        return;
+    }
+    if (SaverModelRetryStream(&x.model) > 0) {
+        NoteFolder();
+        SetupPicture();
+        x.hadStream = x.model.stream != nullptr;
+        return;
+    }
+    NoteFolder();
+    if (x.folderProblem.empty()) {
+        // There now, but nothing in it to show: the frame, white.
+        PaintPicture(0, 0, x.width, x.height);
+    }
+}
+
+bool WaitingForFolder() {
+    X11SaverRecord& x = X11Saver;
+    return !x.model.stream && !x.folderProblem.empty();
+}
+
 // One read of the connection per wake-up, and none when nothing came: the loop runs up to
 // 200 times a second, and every read that finds nothing is a system call for nothing.
 void Run() {
@@ -248,6 +320,7 @@ void Run() {
                 x.nextStep = now;
             }
         }
+        WatchFolder();
         CheckDesktopGrab();
         XFlush(display);
         CheckWindowGone(errors);
@@ -260,6 +333,10 @@ void Run() {
         int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
+        }
+        if (WaitingForFolder()) {
+            int retry = MsUntil(now, x.nextRetry);
+            timeout = retry < timeout ? retry : timeout;
         }
         pollfd connection = {ConnectionNumber(display), POLLIN, 0};
         readable = poll(&connection, 1, timeout) > 0;
@@ -285,10 +362,18 @@ int main(int argc, char** argv) {
     }
     X11Settings settings;
     LoadX11Settings(options, &settings);
-    if (!NativeServeFolder(kFolderDrive, settings.folder.c_str())) {
+    X11SaverRecord& x = X11Saver;
+    // Standalone, a folder typed wrong is the user's to hear of at once. Under the
+    // framework it is told in the window, and the program waits for the folder to come.
+    int folderError = FolderError(settings.folder);
+    if (options.mode == SaverStandalone && folderError == ENOENT) {
         return Fail("there is no folder '" + settings.folder + "'");
     }
-    X11SaverRecord& x = X11Saver;
+    if (options.mode == SaverStandalone && folderError != 0) {
+        return Fail("cannot read the folder '" + settings.folder + "': " + strerror(folderError));
+    }
+    FolderSourceInit(&x.folder, settings.folder);
+    x.model.source = &x.folder.source;
     x.exitStatus = -1;
     x.capturePath = settings.capture;
     x.display = XOpenDisplay(options.display);
@@ -302,13 +387,13 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     // As on Windows, a display that cannot show the colours never has its files read.
-    SaverSettings saver = settings.saver;
-    saver.Drive = kFolderDrive;
-    SaverModelStart(&x.model, saver, x.model.colorDepth);
+    SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
+    NoteFolder();
     if (options.fps) {
         StartFpsMeter();
     }
     SetupPicture();
+    x.hadStream = x.model.stream != nullptr;
     Run();
     FreePicture();
     CloseSaverWindow();

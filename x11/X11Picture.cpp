@@ -4,9 +4,11 @@
 
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
+#include "x11/CaptureFile.h"
 #include "x11/FpsMeter.h"
 #include "x11/X11Saver.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -79,9 +81,30 @@ void PutFrameRows(int top, int count) {
     }
 }
 
+// Frame bits or an image of the frame's size that could not be had: a window larger than
+// the memory or the sizes the frame can be given.
+const char kFrameTooLargeText[] = "This window is too large for the picture.";
+
+// What the window shows instead of the picture, or "" when it shows the picture.
+std::string PictureMessage() {
+    X11SaverRecord& x = X11Saver;
+    const SaverModel& m = x.model;
+    if (!PictureShowsFrame()) {
+        return kColorDepthText;
+    }
+    if (!x.folderProblem.empty()) {
+        return "The folder " + x.folder.folder + " cannot be read: " + x.folderProblem + ".";
+    }
+    bool frameLaidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
+    if (frameLaidOut && (!m.frame.bits || !x.frameImage.image)) {
+        return kFrameTooLargeText;
+    }
+    return "";
+}
+
 // The message the way the Windows saver draws it: the window white, the text black in the
 // default font, broken between words to fit the width, each line centred, from the top.
-void PaintMessage() {
+void PaintMessage(const std::string& text) {
     X11SaverRecord& x = X11Saver;
     Screen* screen = DefaultScreenOfDisplay(x.display);
     XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
@@ -93,7 +116,7 @@ void PaintMessage() {
     XSetFont(x.display, x.gc, x.font->fid);
     std::vector<std::string> words;
     std::string word;
-    for (const char* c = kColorDepthText;; c++) {
+    for (const char* c = text.c_str();; c++) {
         if (*c == ' ' || !*c) {
             if (!word.empty()) {
                 words.push_back(word);
@@ -172,8 +195,9 @@ timespec Now() {
 void PaintArea(int left, int top, int width, int height) {
     X11SaverRecord& x = X11Saver;
     const RECT& frame = x.model.frameRect;
-    if (!PictureShowsFrame()) {
-        PaintMessage();
+    std::string message = PictureMessage();
+    if (!message.empty()) {
+        PaintMessage(message);
         return;
     }
     RECT area = {left, top, left + width, top + height};
@@ -251,7 +275,20 @@ void StepPicture(void) {
 }
 
 int CapturePicture(void) {
-    return SaverModelCapture(&X11Saver.model, X11Saver.capturePath.c_str());
+    X11SaverRecord& x = X11Saver;
+    FrameStore& frame = x.model.frame;
+    // Unrolled, as the model's capture does: no step runs during a hold, so the bits are
+    // what the screen shows.
+    FrameStoreUnroll(&frame);
+    std::string why;
+    int written = WriteCaptureFile(x.capturePath, frame.bits, frame.width, frame.height, &why);
+    if (written > 0) {
+        fprintf(stderr, "vellomar: the held frame was written to %s\n", x.capturePath.c_str());
+    } else {
+        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", x.capturePath.c_str(),
+                why.c_str());
+    }
+    return written;
 }
 
 void FreePicture(void) {

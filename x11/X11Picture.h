@@ -16,7 +16,8 @@ void PaintPicture(int x, int y, int width, int height);
 // One scroll step: the frame bits move up, the server moves the shown rows up, and only
 // the new strip is sent. Nothing without a stream (or frame bits).
 void StepPicture(void);
-// Writes the frame bits to the capture file; 1 when written.
+// Writes the frame bits to the capture file and says on standard error where it was
+// written or why not; 1 when written.
 int CapturePicture(void);
 // Shows the frame rate from now on (-fps), drawn over the picture after every paint and
 // step.

@@ -5,6 +5,7 @@
 #include "core/SaverModel.h"
 #include "x11/SaverOptions.h"
 #include "x11/PixelFormat.h"
+#include "x11/FolderWalk.h"
 #include "x11/FrameImage.h"
 #include "x11/FpsMeter.h"
 
@@ -34,10 +35,17 @@ struct X11SaverRecord {
     bool showFps;       // -fps: the meter's lines in the lower left corner
     FpsMeter fps;
     std::string capturePath;
+    FolderSource folder;  // the model's source
+    // Why the folder cannot be read, while it cannot: shown in the window instead of
+    // the picture. Empty once it can be (or while the stream is missing for another
+    // reason, such as a folder without a file to show).
+    std::string folderProblem;
+    bool hadStream;  // whether the model had a stream when the loop last looked
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
     timespec holdEnd;
+    timespec nextRetry;  // while there is no stream: when the folder is tried again
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;

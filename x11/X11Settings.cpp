@@ -1,6 +1,8 @@
 #include "x11/X11Settings.h"
 
 #include "core/SettingsStore.h"
+#include "platform/native/NativeProfile.h"
+#include "platform/native/NativeSmallFile.h"
 
 #include <limits.h>
 #include <pwd.h>
@@ -26,6 +28,7 @@ bool IsFolder(const std::string& path) {
 void LoadX11Settings(const SaverOptions& options, X11Settings* settings) {
     // The program's own string table names the section and the file, as on Windows.
     SettingsFile file = LoadSettingsFile(nullptr);
+    NativeHoldProfiles(true);
     SaverSettings& s = settings->saver;
     if (options.settingsFile) {
         s = LoadSaverSettings(file);
@@ -43,10 +46,83 @@ void LoadX11Settings(const SaverOptions& options, X11Settings* settings) {
         GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
                                  file.fileName);
     }
-    settings->folder = options.folder ? options.folder : folder[0] ? folder : kFolderDefault;
-    settings->capture = options.capture ? options.capture
-                                        : DefaultCapturePath(getenv("XDG_PICTURES_DIR"),
-                                                             HomeFolder().c_str());
+    NativeHoldProfiles(false);
+    std::string home = HomeFolder();
+    settings->folder = ExpandHome(options.folder ? options.folder : folder[0] ? folder : kFolderDefault, home);
+    if (options.capture) {
+        settings->capture = options.capture;
+        return;
+    }
+    // The desktop keeps the pictures folder in user-dirs.dirs; the environment, where a
+    // session sets it, comes first.
+    const char* pictures = getenv("XDG_PICTURES_DIR");
+    std::string fromFile;
+    if (!pictures) {
+        std::string text;
+        if (NativeReadSmallFile(UserDirsPath(home).c_str(), NativeSmallFileLimit, &text) > 0) {
+            fromFile = PicturesFolderIn(text, home);
+            pictures = fromFile.c_str();
+        }
+    }
+    settings->capture = DefaultCapturePath(pictures, home.c_str());
+}
+
+std::string ExpandHome(const std::string& path, const std::string& home) {
+    if (path == "~") {
+        return home;
+    }
+    if (path.compare(0, 2, "~/") == 0) {
+        return (home == "/" ? "" : home) + path.substr(1);
+    }
+    return path;
+}
+
+std::string UserDirsPath(const std::string& home) {
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') {
+        return std::string(config) + "/user-dirs.dirs";
+    }
+    return home + "/.config/user-dirs.dirs";
+}
+
+// The file is written for a shell to read: lines of NAME="VALUE", where VALUE is a path
+// that starts with $HOME/ or / (anything else is not for us); # starts a comment line.
+// The last line of the name counts, as it would in the shell.
+std::string PicturesFolderIn(const std::string& text, const std::string& home) {
+    static const char kKey[] = "XDG_PICTURES_DIR=";
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (line.compare(0, sizeof kKey - 1, kKey) != 0) {
+            continue;
+        }
+        std::string value = line.substr(sizeof kKey - 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) {
+            value.pop_back();
+        }
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+            continue;
+        }
+        value = value.substr(1, value.size() - 2);
+        if (value.find_first_of("\"\\`") != std::string::npos) {
+            continue;  // quoting or substitution: a shell's business, not a plain path
+        }
+        if (value == "$HOME") {
+            found = home;
+        } else if (value.compare(0, 6, "$HOME/") == 0) {
+            found = (home == "/" ? "" : home) + value.substr(5);
+        } else if (!value.empty() && value[0] == '/') {
+            found = value;
+        }
+    }
+    return found;
 }
 
 std::string DefaultCapturePath(const char* picturesDir, const char* home) {

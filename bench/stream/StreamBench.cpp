@@ -1,13 +1,16 @@
 // Throughput, walk rate and memory of the drive stream over a generated tree (see
 // make_tree.py), each against standard tools over the same folder. Natively only: the
 // tree is served as drive B through the native layer. Every time is the best of a few
-// runs with the tree in the page cache.
+// runs with the tree in the page cache. The Linux program's stream, over its own walk by
+// descriptor, is measured against the same tools and against the drive's stream, in
+// alternating pairs.
 //
 //   stream_bench LARGE_TREE SMALL_TREE
 #include "platform/Platform.h"
 #include "platform/native/NativeDrives.h"
 #include "core/DirWalker.h"
 #include "core/DriveStream.h"
+#include "x11/FolderWalk.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -87,10 +90,11 @@ long Walk() {
     return files;
 }
 
-// Reads `bytes` bytes of the stream in requests of `request` bytes.
-void Stream(long long bytes, int request) {
+// Reads `bytes` bytes of the stream (the drive's, or the folder walk's for `folder`) in
+// requests of `request` bytes.
+void Stream(long long bytes, int request, const FolderSource* folder = nullptr) {
     std::vector<char> buffer(request);
-    DriveStream* stream = DriveStreamCreate('B');
+    DriveStream* stream = folder ? DriveStreamCreateFrom(&folder->source) : DriveStreamCreate('B');
     if (!stream) {
         fprintf(stderr, "no stream\n");
         exit(1);
@@ -172,9 +176,27 @@ int main(int argc, char** argv) {
     long largePeak = PassPeakKiB(large.c_str());
     printf("memory: peak %ld KiB over %s, %ld KiB over %s\n", smallPeak, argv[2], largePeak, large.c_str());
 
+    // The Linux program's stream: its walk looks at each entry and checks each open.
+    FolderSource folder;
+    FolderSourceInit(&folder, large);
+    double folderStripTime = Best([&] { Stream(bytes, kStripBytes, &folder); });
+    double folderFrameTime = Best([&] { Stream(bytes, kFrameBytes, &folder); });
+    std::vector<double> ratios;
+    for (int pair = 0; pair < 7; pair++) {
+        double drive = Best([&] { Stream(bytes, kStripBytes); });
+        double walk = Best([&] { Stream(bytes, kStripBytes, &folder); });
+        ratios.push_back(walk / drive);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    printf("folder: stream in strips %.3f s, in frames %.3f s\n", folderStripTime, folderFrameTime);
+
     printf("\nstream/tools (strips) %.2f  (goal >= 1.5)\n", tools / stripTime);
     printf("stream/tools (frames) %.2f  (goal >= 1.5)\n", tools / frameTime);
     printf("walk/find             %.2f  (goal >= 1.0)\n", findTime / walkTime);
     printf("memory large/small    %.3f (goal <= 1.05)\n", (double)largePeak / smallPeak);
+    printf("folder stream/tools (strips) %.2f, (frames) %.2f  (goal >= 1.5)\n", tools / folderStripTime,
+           tools / folderFrameTime);
+    printf("folder stream time / drive stream time, strips, median of 7 pairs %.3f (spread %.3f-%.3f)\n",
+           ratios[3], ratios.front(), ratios.back());
     return 0;
 }

@@ -12,6 +12,7 @@
 // writes, and leaves every other line of the file byte for byte as it was.
 #include "platform/native/NativeDrives.h"
 #include "platform/native/NativeProfile.h"
+#include "platform/native/NativeSmallFile.h"
 #include "platform/native/Win32Subset.h"
 #if VELLOMAR_PLATFORM_TESTING
 #include "platform/testing/NativeTestHooks.h"
@@ -189,21 +190,39 @@ bool MakeFolders(const std::string& folder) {
     }
 }
 
-// Reads the whole file; a missing file reads as empty.
-bool ReadProfile(const std::string& path, std::string* bytes) {
-    bytes->clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        return errno == ENOENT;
+// While the caller holds the files, the last file read is kept and every key of it is
+// looked up in those bytes: a caller that reads its settings key by key reads the file
+// once.
+struct ReadCache {
+    bool hold;
+    bool valid;
+    std::string path;
+    std::string bytes;
+};
+
+ReadCache& LastRead() {
+    static ReadCache cache;
+    return cache;
+}
+
+// Reads the whole file (NativeReadSmallFile: a regular file of at most 64 KiB, opened
+// without waiting); a missing file reads as empty. False for anything else at the path,
+// which is then neither read nor written. The writer reads afresh (`held` false): it
+// writes back what it read.
+bool ReadProfile(const std::string& path, std::string* bytes, bool held = true) {
+    ReadCache& cache = LastRead();
+    if (held && cache.hold && cache.valid && cache.path == path) {
+        *bytes = cache.bytes;
+        return true;
     }
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes->append(buffer, count);
+    cache.valid = false;
+    int read = NativeReadSmallFile(path.c_str(), NativeSmallFileLimit, bytes);
+    if (read >= 0 && cache.hold) {
+        cache.valid = true;
+        cache.path = path;
+        cache.bytes = *bytes;
     }
-    bool ok = !ferror(file);
-    fclose(file);
-    return ok;
+    return read >= 0;
 }
 
 bool WriteProfile(const std::string& path, const std::string& bytes) {
@@ -297,6 +316,13 @@ const char* NativeSettingsFolder(void) {
     return settingsFolder.c_str();
 }
 
+void NativeHoldProfiles(bool hold) {
+    ReadCache& cache = LastRead();
+    cache.hold = hold;
+    cache.valid = false;
+    cache.bytes.clear();
+}
+
 #if VELLOMAR_PLATFORM_TESTING
 void NativeSetSettingsFolder(const char* folder) {
     settingsFolder = folder ? folder : "";
@@ -334,7 +360,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     std::string path;
     std::string bytes;
-    if (!section || !key || !value || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes)) {
+    if (!section || !key || !value || !ProfilePath(fileName, &path) || !ReadProfile(path, &bytes, false)) {
         return FALSE;
     }
     std::vector<Line> lines = SplitLines(bytes);
@@ -380,5 +406,6 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (IsBareName(fileName) && !MakeFolders(NativeSettingsFolder())) {
         return FALSE;
     }
+    LastRead().valid = false;
     return WriteProfile(path, updated) ? TRUE : FALSE;
 }

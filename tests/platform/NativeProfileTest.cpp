@@ -1,5 +1,7 @@
 // What only our own profile layer promises: lines it does not write stay byte for byte,
 // and bare names live in one per-user folder that is made when first written.
+#include "platform/native/NativeProfile.h"
+#include "platform/native/NativeSmallFile.h"
 #include "platform/testing/NativeTestHooks.h"
 #include "platform/testing/TempFolder.h"
 
@@ -44,6 +46,48 @@ TEST(NativeProfile, WriterChangesOnlyTheLinesOfItsKeys) {
         ASSERT_TRUE(GetProfileFile("vellomar.ini", &after));
         EXPECT_EQ(c.after, after);
     }
+}
+
+// A settings file is read whole, and only up to 64 KiB: a longer one reads as no file
+// (so that a huge file or a device in its place fills no memory) and is not written.
+TEST(NativeProfile, FilesAreReadUpTo64KiB) {
+    struct Case {
+        int line;
+        size_t size;  // of the whole file, its key at the end
+        UINT rows;
+        BOOL written;
+    } cases[] = {
+        {__LINE__, NativeSmallFileLimit, 9, TRUE},
+        {__LINE__, NativeSmallFileLimit + 1, 7, FALSE},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        std::string key = "Rows=9\n";
+        std::string bytes = "[Vellomar]\n" + std::string(c.size - 12 - key.size(), ';') + "\n" + key;
+        ASSERT_EQ(c.size, bytes.size());
+        ASSERT_TRUE(PutProfileFile("vellomar.ini", &bytes));
+        EXPECT_EQ(c.rows, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
+        EXPECT_EQ(c.written, WritePrivateProfileStringA("Vellomar", "Delay", "10", "vellomar.ini"));
+    }
+}
+
+// While held, a file is read once for all its keys; a write through the profile
+// functions, or the end of the hold, makes the next key read it again.
+TEST(NativeProfile, AHeldFileIsReadOnce) {
+    std::string bytes = "[Vellomar]\nRows=3\nDelay=40\n";
+    ASSERT_TRUE(PutProfileFile("vellomar.ini", &bytes));
+    NativeHoldProfiles(true);
+    EXPECT_EQ(3u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
+    std::string changed = "[Vellomar]\nRows=5\nDelay=50\n";
+    ASSERT_TRUE(PutProfileFile("vellomar.ini", &changed));
+    EXPECT_EQ(40u, GetPrivateProfileIntA("Vellomar", "Delay", 7, "vellomar.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("Vellomar", "Width", "20", "vellomar.ini"));
+    EXPECT_EQ(5u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
+    EXPECT_EQ(20u, GetPrivateProfileIntA("Vellomar", "Width", 7, "vellomar.ini"));
+    NativeHoldProfiles(false);
+    std::string again = "[Vellomar]\nRows=6\n";
+    ASSERT_TRUE(PutProfileFile("vellomar.ini", &again));
+    EXPECT_EQ(6u, GetPrivateProfileIntA("Vellomar", "Rows", 7, "vellomar.ini"));
 }
 
 TEST(NativeProfile, BareNamesLiveInOnePerUserFolder) {

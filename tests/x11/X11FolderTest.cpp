@@ -1,6 +1,8 @@
 // The program over a folder that holds more than files: a FIFO, a socket, a device node,
-// a link loop, links out of the folder and another file system mounted inside it. None of
-// it blocks the start, and the frame holds the bytes of the folder's own file only.
+// a link loop, links out of the folder, another file system mounted inside it, a folder
+// from outside bound onto one of its folders and a file from outside mounted over one of
+// its files. None of it blocks the start, and the frame holds the bytes of the folder's
+// own file only.
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
@@ -28,11 +30,15 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     fclose(file);
 }
 
-// Another file system inside the folder, in a mount namespace of this test's own that the
-// program inherits; false where this process may not mount.
-bool MountInside(const std::string& path) {
+// Another file system inside the folder, and binds of what lies outside onto a folder
+// and a file of it (the same file system: only the mount tells them apart), in a mount
+// namespace of this test's own that the program inherits; false where this process may
+// not mount.
+bool MountInside(const std::string& folder, const std::string& outside) {
     return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("vellomar-test", path.c_str(), "tmpfs", 0, "size=1m") == 0;
+           mount("vellomar-test", (folder + "/mnt").c_str(), "tmpfs", 0, "size=1m") == 0 &&
+           mount(outside.c_str(), (folder + "/bound").c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount((outside + "/secret").c_str(), (folder + "/cover").c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 }  // namespace
@@ -58,7 +64,9 @@ TEST(X11Folder, OnlyTheFolderOwnFilesAreShown) {
     ASSERT_EQ(0, symlink((outside + "/secret").c_str(), (folder + "/secret").c_str()));
     ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/elsewhere").c_str()));
     ASSERT_EQ(0, mkdir((folder + "/mnt").c_str(), 0755));
-    bool mounted = MountInside(folder + "/mnt");
+    ASSERT_EQ(0, mkdir((folder + "/bound").c_str(), 0755));
+    WriteFile(folder + "/cover", "");
+    bool mounted = MountInside(folder, outside);
     if (mounted) {
         WriteFile(folder + "/mnt/other", std::string(5000, '\xDD'));
     }
@@ -103,6 +111,8 @@ TEST(X11Folder, OnlyTheFolderOwnFilesAreShown) {
     EXPECT_EQ(0, status);
     close(unix);
     if (mounted) {
-        umount((folder + "/mnt").c_str());
+        for (const char* name : {"/mnt", "/bound", "/cover"}) {
+            umount((folder + name).c_str());
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"
+#include "x11/FolderWalk.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,7 +30,6 @@
 namespace {
 
 // The letter the model's stream reads the folder under; the program serves its own.
-const char kModelDrive = 'M';
 
 // A server or program of a test ends with the test's process, however that ends.
 void DieWithTheTest() {
@@ -392,10 +392,13 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows) {
-    *model = FrameModel{width, height, rows, 0, {}, nullptr};
-    NativeMapDrive(kModelDrive, folder.c_str());
-    DriveStream* stream = DriveStreamCreate(kModelDrive);
+    *model = FrameModel{width, height, rows, 0, {}, nullptr, nullptr};
+    FolderSource* source = new FolderSource;
+    FolderSourceInit(source, folder);
+    model->source = source;
+    DriveStream* stream = DriveStreamCreateFrom(&source->source);
     if (!stream) {
+        FrameModelEnd(model);
         return false;
     }
     model->stream = stream;
@@ -413,6 +416,8 @@ void FrameModelStep(FrameModel* model) {
 
 void FrameModelEnd(FrameModel* model) {
     model->stream = DriveStreamDestroy((DriveStream*)model->stream);
+    delete (FolderSource*)model->source;
+    model->source = nullptr;
 }
 
 Picture FramePicture(const std::vector<BYTE>& bits, int width, int height, const Display* display) {

@@ -92,8 +92,8 @@ Picture PaintDesktop(XServer* server);
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
 // The frame bits the program must show for `folder` after its set-up and `steps` further
-// steps of `rows` rows, for a frame of width x height: computed by the core (the walk,
-// the stream and the scroll step) over the same folder.
+// steps of `rows` rows, for a frame of width x height: computed by the program's own walk
+// and the core's stream and scroll step over the same folder.
 struct FrameModel {
     int width;
     int height;
@@ -101,6 +101,7 @@ struct FrameModel {
     int steps;
     std::vector<BYTE> bits;
     void* stream;
+    void* source;  // the walk's FolderSource
 };
 bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows);
 void FrameModelStep(FrameModel* model);

@@ -196,7 +196,8 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
         int status = -1;
         EXPECT_TRUE(WaitForExit(&run, 3000, &status));
         EXPECT_EQ(0, status);
-        EXPECT_EQ("", SaverErrors(run));
+        // The one line a capture leaves on standard error.
+        EXPECT_EQ("vellomar: the held frame was written to " + capture + "\n", SaverErrors(run));
         EndSaver(&run);
         StopXServer(&server);
     }
@@ -244,7 +245,7 @@ TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
         }
         std::string written;
         EXPECT_EQ(c.captures, ReadWholeFile(capture, &written));
-        EXPECT_EQ("", SaverErrors(run));
+        EXPECT_EQ(c.captures ? "vellomar: the held frame was written to " + capture + "\n" : "", SaverErrors(run));
         EndSaver(&run);
     }
     StopXServer(&server);

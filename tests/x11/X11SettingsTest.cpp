@@ -112,6 +112,64 @@ TEST(X11Settings, CaptureFile) {
     EXPECT_EQ(withPictures + "/Pictures/vellomar.bmp", Load(nullptr, {}).capture);
 }
 
+TEST(X11Settings, HomeInFolderAndPicturesFromTheDesktopsFile) {
+    struct Expansion {
+        int line;
+        const char* path;
+        const char* home;
+        const char* expanded;
+    } expansions[] = {
+        {__LINE__, "~", "/home/u", "/home/u"},
+        {__LINE__, "~/pics", "/home/u", "/home/u/pics"},
+        {__LINE__, "~/pics", "/", "/pics"},
+        {__LINE__, "~user/pics", "/home/u", "~user/pics"},  // another user's home is not looked up
+        {__LINE__, "/srv/~/x", "/home/u", "/srv/~/x"},
+    };
+    for (const Expansion& e : expansions) {
+        const testing::ScopedTrace row(__FILE__, e.line, e.path);
+        EXPECT_EQ(e.expanded, ExpandHome(e.path, e.home));
+    }
+    struct Case {
+        int line;
+        const char* text;
+        const char* folder;  // for home /home/u
+    } cases[] = {
+        {__LINE__, "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/u/Pictures"},
+        {__LINE__, "# a comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\r\nXDG_PICTURES_DIR=\"/data/Bilder\"\r\n",
+         "/data/Bilder"},
+        {__LINE__, "XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
+        {__LINE__, "XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/u/b"},  // the last counts
+        {__LINE__, "XDG_PICTURES_DIR=$HOME/Pictures\n", ""},         // not quoted
+        {__LINE__, "XDG_PICTURES_DIR=\"Pictures\"\n", ""},          // not absolute
+        {__LINE__, "XDG_PICTURES_DIR=\"$(rm -rf ~)\"\n", ""},       // a shell's business
+        {__LINE__, "XDG_PICTURES_DIR=\"/a\\\"b\"\n", ""},          // quoting inside
+        {__LINE__, "#XDG_PICTURES_DIR=\"/commented\"\n", ""},
+        {__LINE__, "", ""},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.text);
+        EXPECT_EQ(c.folder, PicturesFolderIn(c.text, "/home/u"));
+    }
+    // The program reads the file where the desktop keeps it, when the environment names
+    // no pictures folder, and its ~ in Folder is the home folder.
+    std::string home = TempFolder();
+    std::string config = TempFolder();
+    std::string pictures = TempFolder();
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures << "\"\n";
+    setenv("HOME", home.c_str(), 1);
+    std::string oldConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    X11Settings s = Load("[Vellomar]\r\nFolder=~/files\r\n", {});
+    EXPECT_EQ(pictures + "/vellomar.bmp", s.capture);
+    EXPECT_EQ(home + "/files", s.folder);
+    if (oldConfig.empty()) {
+        unsetenv("XDG_CONFIG_HOME");
+    } else {
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    }
+}
+
 TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
     std::string folder = TempFolder();
     struct Case {

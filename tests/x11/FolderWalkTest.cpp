@@ -1,0 +1,273 @@
+// The Linux program's walk over its folder, without a display: what it reads of trees
+// built to lead it elsewhere (names with backslashes, links, FIFOs, other mounts, entries
+// swapped between the listing and the open), read through the stream as the program
+// reads it.
+#include "core/DriveStream.h"
+#include "platform/testing/TempFolder.h"
+#include "x11/FolderWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// The contents of every file one pass opens, in the walk's order.
+std::vector<std::string> OnePass(const std::string& folder) {
+    std::vector<std::string> files;
+    FolderWalk* walk = FolderWalkCreate(folder.c_str());
+    if (!walk) {
+        return files;
+    }
+    long size = 0;
+    while (FolderWalkNextFile(walk, &size) > 0) {
+        std::string bytes((size_t)size, '\0');
+        int got = FolderWalkRead(walk, &bytes[0], (int)size);
+        bytes.resize(got > 0 ? (size_t)got : 0);
+        files.push_back(bytes);
+    }
+    FolderWalkDestroy(walk);
+    return files;
+}
+
+std::multiset<std::string> Contents(const std::vector<std::string>& files) {
+    return std::multiset<std::string>(files.begin(), files.end());
+}
+
+std::string Folder(const char* what) {
+    std::string folder = MakeTempFolder(what);
+    EXPECT_FALSE(folder.empty());
+    return folder;
+}
+
+// Another mount inside the test: a mount namespace of this process's own, where mounts
+// are allowed (CI runs as root).
+bool PrivateMounts() {
+    static int allowed = -1;
+    if (allowed < 0) {
+        allowed = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+    return allowed == 1;
+}
+
+}  // namespace
+
+TEST(FolderWalk, NamesAreBytesAndNothingLeadsOutside) {
+    struct Case {
+        int line;
+        const char* what;
+        // Builds the tree in `folder` with `outside` beside it (holding "secret").
+        void (*build)(const std::string& folder, const std::string& outside);
+        std::multiset<std::string> read;
+    } cases[] = {
+        {__LINE__, "a backslash is part of a name",
+         [](const std::string& f, const std::string&) {
+             WriteFile(f + "/a\\b", "ab");
+             mkdir((f + "/a").c_str(), 0755);
+             WriteFile(f + "/a/b", "a/b");
+         },
+         {"ab", "a/b"}},
+        {__LINE__, "a folder named ..\\.. is a folder like any other",
+         [](const std::string& f, const std::string& o) {
+             // The outside folder's own parent holds the secret: "t1/t2/..\..\secret.txt"
+             // would name it if the backslashes were separators.
+             mkdir((f + "/t1").c_str(), 0755);
+             mkdir((f + "/t1/..\\..").c_str(), 0755);
+             WriteFile(f + "/t1/..\\../inner", "inner");
+             WriteFile(f + "/..\\..\\secret", "own");
+         },
+         {"inner", "own"}},
+        {__LINE__, "links, to files or folders, inside or out, are not followed",
+         [](const std::string& f, const std::string& o) {
+             WriteFile(f + "/real", "real");
+             symlink((o + "/secret").c_str(), (f + "/secret").c_str());
+             symlink(o.c_str(), (f + "/elsewhere").c_str());
+             symlink("real", (f + "/again").c_str());
+             symlink(".", (f + "/loop").c_str());
+         },
+         {"real"}},
+        {__LINE__, "FIFOs and empty files are passed over without a wait",
+         [](const std::string& f, const std::string&) {
+             mkfifo((f + "/fifo").c_str(), 0644);
+             WriteFile(f + "/empty", "");
+             WriteFile(f + "/full", "full");
+         },
+         {"full"}},
+        {__LINE__, "a file 255 folders down (a path of 3,800 bytes) is read, one further down is not",
+         [](const std::string& f, const std::string&) {
+             // Made level by level, by descriptor: the deepest path is nearly 4,000 bytes
+             // long (and stays below PATH_MAX only so that the test can remove it).
+             std::string name(14, 'd');
+             int fd = open(f.c_str(), O_DIRECTORY | O_RDONLY);
+             for (int level = 1; level <= FolderWalkMaxDepth; level++) {
+                 ASSERT_EQ(0, mkdirat(fd, name.c_str(), 0755));
+                 int next = openat(fd, name.c_str(), O_DIRECTORY | O_RDONLY);
+                 close(fd);
+                 fd = next;
+                 int file = openat(fd, "file", O_WRONLY | O_CREAT, 0644);
+                 const char* bytes = level == FolderWalkMaxDepth - 1 ? "deepest read"
+                                     : level == FolderWalkMaxDepth   ? "too deep"
+                                                                     : "";
+                 ASSERT_EQ((ssize_t)strlen(bytes), write(file, bytes, strlen(bytes)));
+                 close(file);
+             }
+             close(fd);
+         },
+         {"deepest read"}},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.what);
+        std::string folder = Folder("walk");
+        std::string outside = Folder("outside");
+        WriteFile(outside + "/secret", "SECRET");
+        c.build(folder, outside);
+        EXPECT_EQ(c.read, Contents(OnePass(folder)));
+    }
+}
+
+TEST(FolderWalk, NoFolderGivesNoWalk) {
+    std::string folder = Folder("none");
+    WriteFile(folder + "/file", "x");
+    EXPECT_EQ(nullptr, FolderWalkCreate((folder + "/missing").c_str()));
+    EXPECT_EQ(nullptr, FolderWalkCreate((folder + "/file").c_str()));
+    // The folder named may itself be a link: the user chose it.
+    ASSERT_EQ(0, symlink(folder.c_str(), (folder + "/link").c_str()));
+    EXPECT_EQ(std::multiset<std::string>({"x"}), Contents(OnePass(folder + "/link")));
+}
+
+// The listing has named a folder and a file (glibc reads a small folder's entries at
+// once); they are then swapped for links out of the tree before the walk comes to them.
+TEST(FolderWalk, EntriesSwappedAfterTheListingAreNotFollowed) {
+    std::string folder = Folder("swap");
+    std::string outside = Folder("outside");
+    WriteFile(outside + "/secret", "SECRET");
+    ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
+    WriteFile(folder + "/sub/inner", "inner");
+    WriteFile(folder + "/file", "file");
+    WriteFile(folder + "/first", "first");
+    // Which entry the walk hands out first depends on the file system: make it "first"
+    // by renaming whatever comes first to that name.
+    DIR* dir = opendir(folder.c_str());
+    std::string firstName;
+    for (dirent* e; (e = readdir(dir));) {
+        if (e->d_name[0] != '.') {
+            firstName = e->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    std::string moved = Folder("moved");
+    FolderWalk* walk = FolderWalkCreate(folder.c_str());
+    ASSERT_NE(nullptr, walk);
+    long size = 0;
+    ASSERT_EQ(1, FolderWalkNextFile(walk, &size));
+    // Whatever was first has been read; every other entry is now swapped for a link.
+    for (const char* name : {"sub", "file", "first"}) {
+        if (name == firstName) continue;
+        ASSERT_EQ(0, rename((folder + "/" + name).c_str(), (moved + "/" + name).c_str()));
+        ASSERT_EQ(0, symlink(name == std::string("sub") ? outside.c_str() : (outside + "/secret").c_str(),
+                             (folder + "/" + name).c_str()));
+    }
+    std::string bytes(64, '\0');
+    while (FolderWalkNextFile(walk, &size) > 0) {
+        int got = FolderWalkRead(walk, &bytes[0], (int)bytes.size());
+        EXPECT_NE("SECRET", bytes.substr(0, got > 0 ? got : 0));
+    }
+    FolderWalkDestroy(walk);
+}
+
+// A live race: a folder and a file keep changing places with links out of the tree while
+// passes run; no pass ever reads what lies outside.
+TEST(FolderWalk, RenamesRacingTheWalkNeverLeadOutside) {
+    std::string folder = Folder("race");
+    std::string outside = Folder("outside");
+    WriteFile(outside + "/secret", "SECRET");
+    ASSERT_EQ(0, mkdir((folder + "/sub").c_str(), 0755));
+    WriteFile(folder + "/sub/inner", "inner");
+    WriteFile(folder + "/file", "file");
+    ASSERT_EQ(0, symlink(outside.c_str(), (folder + "/sub-link").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/secret").c_str(), (folder + "/file-link").c_str()));
+    std::atomic<bool> stop(false);
+    std::thread swapper([&] {
+        std::string f = folder + "/";
+        while (!stop) {
+            // Each name is in turn the real thing and the link.
+            renameat2(AT_FDCWD, (f + "sub").c_str(), AT_FDCWD, (f + "sub-link").c_str(), RENAME_EXCHANGE);
+            renameat2(AT_FDCWD, (f + "file").c_str(), AT_FDCWD, (f + "file-link").c_str(), RENAME_EXCHANGE);
+        }
+    });
+    int secrets = 0;
+    int inners = 0;
+    for (int pass = 0; pass < 3000; pass++) {
+        for (const std::string& bytes : OnePass(folder)) {
+            secrets += bytes == "SECRET";
+            inners += bytes == "inner";
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(0, secrets);
+    EXPECT_GT(inners, 0);  // the race did let the walk in at times
+}
+
+TEST(FolderWalk, OtherMountsAreNotEntered) {
+    if (!PrivateMounts()) {
+        std::cout << "  (skipped: this process may not mount)\n";
+        return;
+    }
+    std::string folder = Folder("mounts");
+    std::string outside = Folder("outside");
+    WriteFile(outside + "/secret", "SECRET");
+    WriteFile(folder + "/own", "own");
+    // The tree bound onto its own subfolder (the same file system, the same device).
+    ASSERT_EQ(0, mkdir((folder + "/again").c_str(), 0755));
+    ASSERT_EQ(0, mount(folder.c_str(), (folder + "/again").c_str(), nullptr, MS_BIND, nullptr));
+    // A file mounted over a file.
+    WriteFile(folder + "/cover", "cover");
+    ASSERT_EQ(0, mount((outside + "/secret").c_str(), (folder + "/cover").c_str(), nullptr, MS_BIND, nullptr));
+    // Another file system.
+    ASSERT_EQ(0, mkdir((folder + "/tmpfs").c_str(), 0755));
+    ASSERT_EQ(0, mount("vellomar-test", (folder + "/tmpfs").c_str(), "tmpfs", 0, "size=1m"));
+    WriteFile(folder + "/tmpfs/other", "other");
+    EXPECT_EQ(std::multiset<std::string>({"own"}), Contents(OnePass(folder)));
+    umount((folder + "/tmpfs").c_str());
+    umount((folder + "/cover").c_str());
+    umount((folder + "/again").c_str());
+}
+
+// Through the stream, as the program reads: the folder's files back to back, pass after
+// pass.
+TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
+    std::string folder = Folder("stream");
+    WriteFile(folder + "/only\\file", "abc");
+    FolderSource source;
+    FolderSourceInit(&source, folder);
+    DriveStream* stream = DriveStreamCreateFrom(&source.source);
+    ASSERT_NE(nullptr, stream);
+    char bytes[8] = {};
+    EXPECT_EQ(1, DriveStreamRead(stream, bytes, 7));
+    EXPECT_STREQ("abcabca", bytes);
+    DriveStreamDestroy(stream);
+    FolderSourceInit(&source, folder + "/missing");
+    EXPECT_EQ(nullptr, DriveStreamCreateFrom(&source.source));
+}

@@ -1,0 +1,15 @@
+// The Linux program's capture file: the same bitmap as on Windows, written so that what
+// lies at the path cannot steer the write. Nothing at the path is opened or followed: a
+// link, a FIFO, a device or a folder there makes the capture refuse at once (nothing is
+// written through a link, nothing waits for a FIFO's reader); only a regular file is
+// replaced. The bitmap goes to a new file
+// beside the path, readable by the user alone (it holds raw bytes of any file the user
+// can read), which is then renamed over the path: a capture is there whole or not at all.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <string>
+
+// 1 when the file was written; 0 with the reason in `why` when it was not.
+int WriteCaptureFile(const std::string& path, const BYTE* bits, int width, int height, std::string* why);

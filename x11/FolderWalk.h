@@ -1,0 +1,41 @@
+// The Linux program's walk over its folder: every regular file below it, depth first in
+// the listing order, the way the Windows saver walks a drive, but by descriptor. Each
+// level is opened relative to its parent's descriptor, one name at a time, so no path is
+// ever rebuilt from names: a name is bytes ('\' is an ordinary character, ".." of a
+// name like "..\.." nothing special), a folder swapped for a link between its listing and
+// its open is refused by the open, and the walk never leaves the folder's own mount (not
+// for another file system, a bind mount of the same one, or a file mounted over a file).
+// Before anything is opened its type and mount are looked at without following a link;
+// only folders and regular files are opened, and a file only without blocking.
+#pragma once
+
+#include "core/FileSource.h"
+
+#include <string>
+
+enum {
+    // Open levels at most (one descriptor each): the folder and 255 nested folders below
+    // it. A deeper folder is passed over.
+    FolderWalkMaxDepth = 256,
+};
+
+struct FolderWalk;
+
+// A walk standing before the first file of `folder` (followed if it is a link: the user
+// named it); null with errno set when it is no folder that can be opened.
+FolderWalk* FolderWalkCreate(const char* folder);
+// Opens the next non-empty regular file below 2 GiB and stores its size: 1; 0 when the
+// walk is over; -1 when a listing failed while it was read. After 0 or -1 only
+// FolderWalkDestroy is left.
+int FolderWalkNextFile(FolderWalk* walk, long* size);
+// Reads from the open file: the bytes read (fewer at its end), or -1.
+int FolderWalkRead(FolderWalk* walk, void* buffer, int count);
+void FolderWalkDestroy(FolderWalk* walk);
+
+// A stream source over the files of a folder: DriveStreamCreateFrom(&source.source). The
+// source points at itself: it stays where it was initialised for as long as it is used.
+struct FolderSource {
+    FileSource source;
+    std::string folder;
+};
+void FolderSourceInit(FolderSource* source, const std::string& folder);
