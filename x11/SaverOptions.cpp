@@ -1,5 +1,6 @@
 #include "x11/SaverOptions.h"
 
+#include "core/SaverModel.h"
 #include "core/SaverSettings.h"
 #include "core/Version.h"
 
@@ -226,7 +227,8 @@ std::string SaverUsage(void) {
            "\n"
            "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
            "frame over the frozen desktop. Without -root or -window-id it covers the screen until\n"
-           "a key, a button or the pointer is moved; P holds the picture for 30 seconds, R goes\n"
+           "a key, a button or the pointer is moved; P holds the picture for " +
+           std::to_string(kSaverHoldMs / 1000) + " seconds, R goes\n"
            "on, C during a hold saves it as a 24-bit bitmap.\n"
            "\n"
            "  -root               draw on $XSCREENSAVER_WINDOW, or else on the root window\n"
