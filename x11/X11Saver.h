@@ -5,7 +5,7 @@
 #include "core/SaverModel.h"
 #include "x11/SaverOptions.h"
 #include "x11/PixelFormat.h"
-#include "x11/FrameImage.h"
+#include "x11/ImageSlices.h"
 
 #include <X11/Xlib.h>
 

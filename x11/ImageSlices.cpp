@@ -1,4 +1,4 @@
-#include "x11/FrameImage.h"
+#include "x11/ImageSlices.h"
 
 #include "x11/X11Errors.h"
 
