@@ -15,101 +15,79 @@ namespace {
 // (a window destroyed meanwhile fails the put, and no completion ever comes).
 const int kCompletionWaitMs = 1000;
 
-bool AttachShared(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
-                  int height) {
-    if (!XShmQueryExtension(display)) {
-        return false;
-    }
-    frame->segment = XShmSegmentInfo{};
-    XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &frame->segment,
-                                    width, height);
+bool AttachShared(ImageSlice* slice, Display* display, Visual* visual, int depth, int width, int height) {
+    slice->segment = XShmSegmentInfo{};
+    XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &slice->segment, width, height);
     if (!image) {
         return false;
     }
     size_t bytes = (size_t)image->bytes_per_line * height;
-    frame->segment.shmid = shmget(IPC_PRIVATE, bytes ? bytes : 1, IPC_CREAT | 0600);
-    if (frame->segment.shmid < 0) {
+    slice->segment.shmid = shmget(IPC_PRIVATE, bytes ? bytes : 1, IPC_CREAT | 0600);
+    if (slice->segment.shmid < 0) {
         XDestroyImage(image);
         return false;
     }
-    frame->segment.shmaddr = image->data = (char*)shmat(frame->segment.shmid, nullptr, 0);
-    frame->segment.readOnly = False;
+    slice->segment.shmaddr = image->data = (char*)shmat(slice->segment.shmid, nullptr, 0);
+    slice->segment.readOnly = False;
     unsigned long errors = X11ErrorCount();
-    bool attached = frame->segment.shmaddr != (char*)-1 && XShmAttach(display, &frame->segment);
+    bool attached = slice->segment.shmaddr != (char*)-1 && XShmAttach(display, &slice->segment);
     XSync(display, False);
     // Marked for removal at once: the segment goes when the server and this process have
     // both let go of it, however this process ends.
-    shmctl(frame->segment.shmid, IPC_RMID, nullptr);
+    shmctl(slice->segment.shmid, IPC_RMID, nullptr);
     if (!attached || X11ErrorCount() != errors) {
         // A remote server cannot reach our memory and refuses the attach.
-        if (frame->segment.shmaddr != (char*)-1) {
-            shmdt(frame->segment.shmaddr);
+        if (slice->segment.shmaddr != (char*)-1) {
+            shmdt(slice->segment.shmaddr);
         }
         image->data = nullptr;
         XDestroyImage(image);
         return false;
     }
-    frame->image = image;
-    frame->shared = true;
-    frame->completionType = XShmGetEventBase(display) + ShmCompletion;
+    slice->image = image;
     return true;
 }
 
-}  // namespace
-
-int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
-                     int height, bool allowShared) {
-    *frame = FrameImage{};
-    if (allowShared && AttachShared(frame, display, visual, depth, width, height)) {
-        return 1;
-    }
+bool MakePlain(ImageSlice* slice, Display* display, Visual* visual, int depth, int width, int height) {
     XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
     if (!image) {
-        return 0;
+        return false;
     }
     image->data = (char*)calloc((size_t)image->bytes_per_line * height + 1, 1);
     if (!image->data) {
         XDestroyImage(image);
-        return 0;
+        return false;
     }
-    frame->image = image;
-    return 1;
+    slice->image = image;
+    return true;
 }
 
-void FrameImageDestroy(FrameImage* frame, Display* display) {
-    if (!frame->image) {
+void FreeSlice(ImageSlice* slice, Display* display, bool shared) {
+    if (!slice->image) {
         return;
     }
-    if (frame->shared) {
-        FrameImageWait(frame, display);
-        XShmDetach(display, &frame->segment);
+    if (shared) {
+        XShmDetach(display, &slice->segment);
         XSync(display, False);
-        shmdt(frame->segment.shmaddr);
-        frame->image->data = nullptr;
+        shmdt(slice->segment.shmaddr);
+        slice->image->data = nullptr;
     }
-    XDestroyImage(frame->image);  // frees a plain image's pixels too
-    *frame = FrameImage{};
+    XDestroyImage(slice->image);  // frees a plain image's pixels too
+    *slice = ImageSlice{};
 }
 
-bool FrameImageCompleted(FrameImage* frame, const XEvent& event) {
-    if (frame->shared && event.type == frame->completionType) {
-        frame->busy = false;
-        return true;
-    }
-    return false;
-}
-
-void FrameImageWait(FrameImage* frame, Display* display) {
+// Waits until the server has read the slice's last shared put (or has failed it).
+void WaitForSlice(ImageSlices* slices, ImageSlice* slice, Display* display) {
     unsigned long errors = X11ErrorCount();
-    while (frame->busy) {
+    while (slice->busy) {
         XEvent event;
-        // Only the completion is taken; every other event stays queued for the loop.
-        if (XCheckTypedEvent(display, frame->completionType, &event)) {
-            frame->busy = false;
-            break;
+        // Only completions are taken; every other event stays queued for the loop.
+        if (XCheckTypedEvent(display, slices->completionType, &event)) {
+            ImageSlicesCompleted(slices, event);
+            continue;
         }
         if (X11ErrorCount() != errors) {
-            frame->busy = false;
+            slice->busy = false;
             break;
         }
         XFlush(display);
@@ -117,23 +95,83 @@ void FrameImageWait(FrameImage* frame, Display* display) {
         if (poll(&connection, 1, kCompletionWaitMs) <= 0) {
             // After a round trip the server has carried out the put either way.
             XSync(display, False);
-            frame->busy = false;
+            slice->busy = false;
             break;
         }
         XEventsQueued(display, QueuedAfterReading);
     }
 }
 
-void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int y, int x0,
-                   int y0, int height) {
-    if (!frame->image || height <= 0) {
+}  // namespace
+
+int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int depth, int width, int height,
+                      bool allowShared) {
+    *slices = ImageSlices{};
+    // The rows a slice holds: as many as fit its bytes at 4 bytes a pixel (the widest
+    // pixels converted), at least one.
+    int rows = kImageSliceBytes / (4 * (width > 0 ? width : 1));
+    rows = rows < 1 ? 1 : rows > height ? height : rows;
+    bool shared = allowShared && XShmQueryExtension(display);
+    for (ImageSlice& slice : slices->slices) {
+        if (shared && !AttachShared(&slice, display, visual, depth, width, rows)) {
+            // Both slices are one kind: a refused attach makes them plain.
+            for (ImageSlice& made : slices->slices) FreeSlice(&made, display, true);
+            return ImageSlicesCreate(slices, display, visual, depth, width, height, false);
+        }
+        if (!shared && !MakePlain(&slice, display, visual, depth, width, rows)) {
+            ImageSlicesDestroy(slices, display);
+            return 0;
+        }
+    }
+    slices->rows = rows;
+    slices->shared = shared;
+    slices->completionType = shared ? XShmGetEventBase(display) + ShmCompletion : -1;
+    return 1;
+}
+
+void ImageSlicesDestroy(ImageSlices* slices, Display* display) {
+    for (ImageSlice& slice : slices->slices) {
+        if (slices->shared) {
+            WaitForSlice(slices, &slice, display);
+        }
+        FreeSlice(&slice, display, slices->shared);
+    }
+    *slices = ImageSlices{};
+}
+
+bool ImageSlicesCompleted(ImageSlices* slices, const XEvent& event) {
+    if (!slices->shared || event.type != slices->completionType) {
+        return false;
+    }
+    const XShmCompletionEvent& done = (const XShmCompletionEvent&)event;
+    for (ImageSlice& slice : slices->slices) {
+        if (slice.image && slice.segment.shmseg == done.shmseg) {
+            slice.busy = false;
+        }
+    }
+    return true;
+}
+
+XImage* ImageSlicesNext(ImageSlices* slices, Display* display) {
+    ImageSlice* slice = &slices->slices[slices->next];
+    if (!slice->image) {
+        return nullptr;
+    }
+    WaitForSlice(slices, slice, display);
+    return slice->image;
+}
+
+void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC gc, int x, int y, int height) {
+    ImageSlice* slice = &slices->slices[slices->next];
+    if (!slice->image || height <= 0) {
         return;
     }
-    if (frame->shared) {
-        XShmPutImage(display, drawable, gc, frame->image, 0, y, x0, y0 + y, frame->image->width,
-                     height, True);
-        frame->busy = true;
+    if (slices->shared) {
+        XShmPutImage(display, drawable, gc, slice->image, 0, 0, x, y, (unsigned)slice->image->width,
+                     (unsigned)height, True);
+        slice->busy = true;
     } else {
-        XPutImage(display, drawable, gc, frame->image, 0, y, x0, y0 + y, frame->image->width, height);
+        XPutImage(display, drawable, gc, slice->image, 0, 0, x, y, (unsigned)slice->image->width, (unsigned)height);
     }
+    slices->next = (slices->next + 1) % kImageSlices;
 }

@@ -1,32 +1,48 @@
-// The image that the frame's pixels reach the server through: one image of the frame's
-// size, in shared memory when the server offers it (MIT-SHM on a local display), else in
-// our own memory, sent with the request. A tick converts only the new strip's rows into
-// it and puts those rows.
+// The images that the frame's pixels reach the server through: two slices of up to
+// kImageSliceBytes each, as wide as the frame, in shared memory when the server offers it
+// (MIT-SHM on a local display), else in our own memory, sent with the request. Rows are
+// converted into one slice and put from it while the server still reads the other, so
+// that a whole frame goes through a few megabytes instead of an image of its own size
+// (32 MB at 4K):
+//
+//   frame rows  0 ..... s-1 | s ..... 2s-1 | 2s ..... 3s-1 | ...
+//   slice        A            B              A (once the server has read A)
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
-struct FrameImage {
+const int kImageSliceBytes = 2 << 20;
+const int kImageSlices = 2;
+
+struct ImageSlice {
     XImage* image;  // null when none is made
     XShmSegmentInfo segment;
-    bool shared;
     // A shared put is read by the server after the request returns, until it sends the
     // completion event; the pixels must not be written before.
     bool busy;
+};
+
+struct ImageSlices {
+    ImageSlice slices[kImageSlices];
+    int rows;  // rows of each slice; 0 when none is made
+    int next;  // the slice that the next rows go into
+    bool shared;
     int completionType;  // the completion event's type, when shared
 };
 
-// Makes an image of width x height for the visual; shared memory is tried first (unless
-// `allowShared` is false) and given up quietly for the plain image when the server cannot
-// attach the segment. 1, or 0 when no image could be made.
-int FrameImageCreate(FrameImage* frame, Display* display, Visual* visual, int depth, int width,
-                     int height, bool allowShared);
-void FrameImageDestroy(FrameImage* frame, Display* display);
-// Waits until the server has read the last shared put (or has failed it).
-void FrameImageWait(FrameImage* frame, Display* display);
-// Puts rows y .. y+height-1 of the image at (x0, y0 + y) of `drawable`.
-void FrameImagePut(FrameImage* frame, Display* display, Drawable drawable, GC gc, int y, int x0,
-                   int y0, int height);
-// True when `event` is this image's completion (which it then takes note of).
-bool FrameImageCompleted(FrameImage* frame, const XEvent& event);
+// Makes the slices for rows `width` pixels wide of the visual, at most `height` rows each;
+// shared memory is tried first (unless `allowShared` is false) and given up quietly for
+// plain images when the server cannot attach a segment. 1, or 0 when none could be made.
+int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int depth, int width, int height,
+                      bool allowShared);
+void ImageSlicesDestroy(ImageSlices* slices, Display* display);
+// The slice that the next rows go into, once the server has read its last shared put (or
+// has failed it): its first `rows` rows are then filled and put with ImageSlicesPut.
+XImage* ImageSlicesNext(ImageSlices* slices, Display* display);
+// Puts the first `height` rows of the slice ImageSlicesNext gave at (x, y) of `drawable`,
+// and moves on to the other slice.
+void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC gc, int x, int y, int height);
+// True when `event` is the completion of one of the slices' puts (which it then takes
+// note of).
+bool ImageSlicesCompleted(ImageSlices* slices, const XEvent& event);

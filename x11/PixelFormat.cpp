@@ -116,7 +116,7 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
     int bytes = format.bitsPerPixel / 8;
     for (int row = top; row < top + count; row++) {
         const BYTE* source = FrameStoreRowFromTop(&frame, row);
-        char* target = image + (size_t)row * bytesPerLine;
+        char* target = image + (size_t)(row - top) * bytesPerLine;
         // The vector shuffle takes what it can of the row, the loops below the rest.
         int x = ShuffleFrameRow(format.vector, format.shuffle, bytes, source, target, width);
         source += 3 * x;

@@ -41,7 +41,7 @@ struct PixelFormat {
 int PixelFormatInit(PixelFormat* format);
 
 // Writes frame rows top .. top+count-1 (counted from the top of the picture) of `frame`
-// into image rows top .. top+count-1 of `image`, which is as wide as the frame and
-// `bytesPerLine` bytes a row.
-void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* image,
+// into `count` image rows from `target` on, each as wide as the frame and `bytesPerLine`
+// bytes long.
+void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* target,
                       int bytesPerLine);

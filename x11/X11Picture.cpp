@@ -59,12 +59,18 @@ void PutFrameRows(int top, int count) {
         top += white;
         count -= white;
     }
-    if (count <= 0 || !x.frameImage.image) {
-        return;
+    // A slice at a time: the server reads one while the next rows go into the other.
+    while (count > 0) {
+        XImage* image = ImageSlicesNext(&x.imageSlices, x.display);
+        if (!image) {
+            return;
+        }
+        int rows = count < x.imageSlices.rows ? count : x.imageSlices.rows;
+        ConvertFrameRows(x.format, frame, top, rows, image->data, image->bytes_per_line);
+        ImageSlicesPut(&x.imageSlices, x.display, x.window, x.gc, rect.left, rect.top + top, rows);
+        top += rows;
+        count -= rows;
     }
-    FrameImageWait(&x.frameImage, x.display);
-    ConvertFrameRows(x.format, frame, top, count, x.frameImage.image->data, x.frameImage.image->bytes_per_line);
-    FrameImagePut(&x.frameImage, x.display, x.window, x.gc, top, rect.left, rect.top, count);
 }
 
 // The message the way the Windows saver draws it: the window white, the text black in the
@@ -123,7 +129,7 @@ bool PictureShowsFrame(void) {
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    FrameImageDestroy(&x.frameImage, x.display);
+    ImageSlicesDestroy(&x.imageSlices, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
         // The framework's windows and ours cover one monitor or are a preview: the frame
@@ -131,7 +137,7 @@ void SetupPicture(void) {
         RECT window = {0, 0, x.width, x.height};
         SaverModelLayOut(&m, window);
         if (m.frame.bits) {
-            FrameImageCreate(&x.frameImage, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
+            ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
         }
         SaverModelStep(&m);
     }
@@ -182,6 +188,6 @@ int CapturePicture(void) {
 
 void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
-    FrameImageDestroy(&x.frameImage, x.display);
+    ImageSlicesDestroy(&x.imageSlices, x.display);
     SaverModelFree(&x.model);
 }

@@ -25,7 +25,7 @@ struct X11SaverRecord {
     int height;
     GC gc;
     PixelFormat format;
-    FrameImage frameImage;
+    ImageSlices imageSlices;
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0

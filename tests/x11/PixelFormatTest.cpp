@@ -103,7 +103,7 @@ TEST(PixelFormat, EveryTrueColorLayout) {
         std::vector<char> image((size_t)bytesPerLine * kHeight, (char)0x5A);
         // Both rows in two calls, the way a step and a repaint ask for them.
         FrameStore frame = {const_cast<BYTE*>(&kBits[0][0]), kWidth, kHeight, 0, 0};
-        ConvertFrameRows(format, frame, 1, 1, image.data(), bytesPerLine);
+        ConvertFrameRows(format, frame, 1, 1, image.data() + bytesPerLine, bytesPerLine);
         ConvertFrameRows(format, frame, 0, 1, image.data(), bytesPerLine);
         for (int y = 0; y < kHeight; y++) {
             for (int x = 0; x < kWidth; x++) {
