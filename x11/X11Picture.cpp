@@ -82,6 +82,14 @@ void PaintMessage() {
     XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
     XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
     if (!x.font) {
+        // Loaded the first time the message is shown: a font's metrics are a round trip
+        // of some kilobytes that a start showing the frame does without.
+        x.font = XLoadQueryFont(x.display, "fixed");
+        if (!x.font) {
+            x.font = XQueryFont(x.display, XGContextFromGC(x.gc));
+        }
+    }
+    if (!x.font) {
         return;
     }
     XSetFont(x.display, x.gc, x.font->fid);

@@ -29,7 +29,7 @@ struct X11SaverRecord {
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
-    XFontStruct* font;  // for the colour-depth message
+    XFontStruct* font;  // for the colour-depth message, loaded when it is first shown
     std::string capturePath;
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
