@@ -132,8 +132,11 @@ __attribute__((target("ssse3"))) void PlainPixels(const unsigned char* source, c
 }
 
 // The bare loop: a tick copies the frame area up by `rows`, reads rows x stride bytes from
-// the file in turn (starting over at its end), puts them into the image as the frame
-// shows them (the first row read at the bottom) and puts the strip.
+// the file in turn (starting over at its end), puts them into shared-memory images as the
+// frame shows them (the first row read at the bottom) and puts the strip. The images are
+// two of at most 2 MiB that take turns, as the program's do: a frame-sized image of 32 MB
+// at 4K costs the loop more than the whole program's tick (its pixels leave the caches
+// before the server reads them).
 int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
     Display* display = XOpenDisplay(nullptr);
     int file = open(path, O_RDONLY);
@@ -147,32 +150,44 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
     int stride = RowStride(w, 4);
     rows = rows < h ? rows : h;
     int keep = h - rows;
-    XShmSegmentInfo segment = {};
-    XImage* image = XShmCreateImage(display, visual, DefaultDepth(display, 0), ZPixmap, nullptr, &segment,
-                                    (unsigned)w, (unsigned)h);
-    if (!image || image->bits_per_pixel != 32 || image->byte_order != LSBFirst || visual->blue_mask != 0xff ||
-        visual->green_mask != 0xff00 || visual->red_mask != 0xff0000) {
-        fprintf(stderr, "bare loop: not the usual 24-bit visual\n");
-        return 1;
+    int sliceRows = (2 << 20) / (4 * w);
+    sliceRows = sliceRows < 1 ? 1 : sliceRows > h ? h : sliceRows;
+    XShmSegmentInfo segments[2] = {};
+    XImage* images[2];
+    bool busy[2] = {false, false};
+    for (int i = 0; i < 2; i++) {
+        images[i] = XShmCreateImage(display, visual, DefaultDepth(display, 0), ZPixmap, nullptr, &segments[i],
+                                    (unsigned)w, (unsigned)sliceRows);
+        XImage* image = images[i];
+        if (!image || image->bits_per_pixel != 32 || image->byte_order != LSBFirst || visual->blue_mask != 0xff ||
+            visual->green_mask != 0xff00 || visual->red_mask != 0xff0000) {
+            fprintf(stderr, "bare loop: not the usual 24-bit visual\n");
+            return 1;
+        }
+        segments[i].shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * sliceRows, IPC_CREAT | 0600);
+        segments[i].shmaddr = image->data = (char*)shmat(segments[i].shmid, nullptr, 0);
+        XShmAttach(display, &segments[i]);
+        XSync(display, False);
+        shmctl(segments[i].shmid, IPC_RMID, nullptr);
     }
-    segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * h, IPC_CREAT | 0600);
-    segment.shmaddr = image->data = (char*)shmat(segment.shmid, nullptr, 0);
-    XShmAttach(display, &segment);
-    XSync(display, False);
-    shmctl(segment.shmid, IPC_RMID, nullptr);
     std::vector<unsigned char> strip((size_t)stride * rows);
     GC gc = XCreateGC(display, window, 0, nullptr);
     int completion = XShmGetEventBase(display) + ShmCompletion;
-    bool busy = false;
-    double next = Seconds() + delayMs / 1000.0;
+    auto completed = [&](const XEvent& event) {
+        for (int i = 0; i < 2; i++) {
+            if (((const XShmCompletionEvent&)event).shmseg == segments[i].shmseg) busy[i] = false;
+        }
+    };
+    int next = 0;
+    double due = Seconds() + delayMs / 1000.0;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == completion) busy = false;
+            if (event.type == completion) completed(event);
         }
         double now = Seconds();
-        if (now >= next) {
+        if (now >= due) {
             size_t got = 0;
             while (got < strip.size()) {
                 ssize_t n = read(file, strip.data() + got, strip.size() - got);
@@ -184,27 +199,34 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
                 XCopyArea(display, window, window, gc, frame.left, frame.top + rows, (unsigned)w, (unsigned)keep,
                           frame.left, frame.top);
             }
-            while (busy) {
-                XEvent event;
-                XIfEvent(display, &event,
-                         [](Display*, XEvent* e, XPointer type) { return e->type == *(int*)type ? True : False; },
-                         (XPointer)&completion);
-                busy = false;
+            // Frame rows keep .. h-1, a slice at a time; frame row y shows the strip's row
+            // h-1-y.
+            for (int top = keep; top < h; top += sliceRows) {
+                int n = h - top < sliceRows ? h - top : sliceRows;
+                while (busy[next]) {
+                    XEvent event;
+                    XIfEvent(display, &event,
+                             [](Display*, XEvent* e, XPointer type) { return e->type == *(int*)type ? True : False; },
+                             (XPointer)&completion);
+                    completed(event);
+                }
+                XImage* image = images[next];
+                for (int j = 0; j < n; j++) {
+                    PlainPixels(strip.data() + (size_t)(h - 1 - (top + j)) * stride,
+                                image->data + (size_t)j * image->bytes_per_line, w);
+                }
+                XShmPutImage(display, window, gc, image, 0, 0, frame.left, frame.top + top, (unsigned)w, (unsigned)n,
+                             True);
+                busy[next] = true;
+                next = 1 - next;
             }
-            for (int k = 0; k < rows; k++) {
-                PlainPixels(strip.data() + (size_t)k * stride, image->data + (size_t)(h - 1 - k) * image->bytes_per_line,
-                            w);
-            }
-            XShmPutImage(display, window, gc, image, 0, keep, frame.left, frame.top + keep, (unsigned)w,
-                         (unsigned)rows, True);
-            busy = true;
             XFlush(display);
-            next += delayMs / 1000.0;
-            if (next < now) next = now;
+            due += delayMs / 1000.0;
+            if (due < now) due = now;
             continue;
         }
         pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, (int)((next - now) * 1000) + 1);
+        poll(&connection, 1, (int)((due - now) * 1000) + 1);
     }
 }
 
