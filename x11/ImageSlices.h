@@ -3,7 +3,7 @@
 // (MIT-SHM on a local display), else in our own memory, sent with the request. Rows are
 // converted into one slice and put from it while the server still reads the other, so
 // that a whole frame goes through a few megabytes instead of an image of its own size
-// (32 MB at 4K):
+// (27 MB at 4K):
 //
 //   frame rows  0 ..... s-1 | s ..... 2s-1 | 2s ..... 3s-1 | ...
 //   slice        A            B              A (once the server has read A)

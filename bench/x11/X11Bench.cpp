@@ -134,7 +134,7 @@ __attribute__((target("ssse3"))) void PlainPixels(const unsigned char* source, c
 // The bare loop: a tick copies the frame area up by `rows`, reads rows x stride bytes from
 // the file in turn (starting over at its end), puts them into shared-memory images as the
 // frame shows them (the first row read at the bottom) and puts the strip. The images are
-// two of at most 2 MiB that take turns, as the program's do: a frame-sized image of 32 MB
+// two of at most 2 MiB that take turns, as the program's do: a frame-sized image of 27 MB
 // at 4K costs the loop more than the whole program's tick (its pixels leave the caches
 // before the server reads them).
 int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
