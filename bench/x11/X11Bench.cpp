@@ -434,7 +434,8 @@ void TickPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar,
                    pair + 1, o.PerSecond(), o.PerFrameMs(), b.PerSecond(), b.PerFrameMs());
             fflush(stdout);
         }
-        printf("Rows %-5d %s: steps/s vellomar %.1f, bare %.1f, ratio %.3f (spread %.3f-%.3f); CPU/tick vellomar "
+        // One "ratio" a line, the CPU's: the steps per second are the bare loop's times.
+        printf("Rows %-5d %s: steps/s vellomar %.1f, bare %.1f, %.3f times (spread %.3f-%.3f); CPU/tick vellomar "
                "%.3f ms, bare %.3f ms, ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
                rows, screen.name, Median(oursRate), Median(baresRate), Median(stepRatios), Low(stepRatios),
                High(stepRatios), Median(ours), Median(bares), Median(cpuRatios), Low(cpuRatios), High(cpuRatios),
