@@ -19,20 +19,24 @@ struct FrameStore {
     int width;
     int height;
     int base;       // memory row of the picture's bottom row
-    int whiteRows;  // top rows of the picture still all white from the fill
+    // Top rows of the picture that are still white, none of the stream's bytes in them
+    // yet. Their memory need not hold white: the front ends paint them white, and a step
+    // and an unroll write them white where they need them so.
+    int whiteRows;
 };
 
-// Frame bits of width x height, all white: 1; 0 when the block cannot be had (the store is
-// then empty: no bits, and painting and stepping show nothing of it). Frees what the store
-// held before.
+// Frame bits of width x height whose picture is all white (whiteRows = height): 1; 0 when
+// the block cannot be had (the store is then empty: no bits, and painting and stepping
+// show nothing of it). Frees what the store held before.
 int FrameStoreCreate(FrameStore* store, int width, int height);
 void FrameStoreFree(FrameStore* store);
 // The memory row that is picture row `top` counted from the top (0 .. height-1): the
-// bottom-up row of RowStride(width, 4) bytes that the screen shows there.
+// bottom-up row of RowStride(width, 4) bytes that the screen shows there, for a row below
+// the white rows.
 const BYTE* FrameStoreRowFromTop(const FrameStore* store, int top);
 // One step of `rows` (the Rows setting) from the stream, as ScrollFrameBits: the stream to
 // keep, null when its read failed and it was destroyed. Nothing without bits or stream.
 DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows);
-// Turns the ring into plain bottom-up frame bits (base 0), the picture unchanged: what a
-// capture file holds.
+// Turns the ring into plain bottom-up frame bits (base 0), the picture unchanged and its
+// white rows white in memory: what a capture file holds.
 void FrameStoreUnroll(FrameStore* store);

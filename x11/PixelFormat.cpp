@@ -55,6 +55,39 @@ void PutPixel(char* out, uint32_t pixel, int bytes, bool msbFirst) {
     }
 }
 
+// The byte of a `bytes`-byte pixel, in the image's order, that a mask of one whole byte
+// covers; -1 for any other mask.
+int MaskByte(uint32_t mask, int bytes, bool msbFirst) {
+    for (int k = 0; k < bytes; k++) {
+        if (mask == 0xffu << (8 * k)) {
+            return msbFirst ? bytes - 1 - k : k;
+        }
+    }
+    return -1;
+}
+
+// Fills the shuffle of four pixels for a format of whole-byte channels: false for others.
+bool FillShuffle(PixelFormat* format) {
+    int bytes = format->bitsPerPixel / 8;
+    if (bytes != 3 && bytes != 4) {
+        return false;
+    }
+    // Frame bytes are blue, green, red: index 0, 1, 2 of each pixel.
+    int at[3] = {MaskByte(format->blueMask, bytes, format->msbFirst),
+                 MaskByte(format->greenMask, bytes, format->msbFirst),
+                 MaskByte(format->redMask, bytes, format->msbFirst)};
+    if (at[0] < 0 || at[1] < 0 || at[2] < 0) {
+        return false;
+    }
+    memset(format->shuffle, 0x80, sizeof format->shuffle);
+    for (int pixel = 0; pixel < 4; pixel++) {
+        for (int channel = 0; channel < 3; channel++) {
+            format->shuffle[pixel * bytes + at[channel]] = (unsigned char)(pixel * 3 + channel);
+        }
+    }
+    return true;
+}
+
 bool HostIsLittleEndian() {
     const uint16_t one = 1;
     return *(const uint8_t*)&one == 1;
@@ -73,6 +106,7 @@ int PixelFormatInit(PixelFormat* format) {
     format->plain = format->bitsPerPixel == 32 && !format->msbFirst && HostIsLittleEndian() &&
                     format->redMask == 0xff0000u && format->greenMask == 0xff00u &&
                     format->blueMask == 0xffu;
+    format->vector = FillShuffle(format) ? BestPixelVector() : PixelVectorNone;
     return 1;
 }
 
@@ -83,11 +117,14 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
     for (int row = top; row < top + count; row++) {
         const BYTE* source = FrameStoreRowFromTop(&frame, row);
         char* target = image + (size_t)(row - top) * bytesPerLine;
+        // The vector shuffle takes what it can of the row, the loops below the rest.
+        int x = ShuffleFrameRow(format.vector, format.shuffle, bytes, source, target, width);
+        source += 3 * x;
+        target += (size_t)bytes * x;
         if (format.plain) {
             // The frame's B, G, R bytes are the low three bytes of the pixel already. Four
             // pixels are three little-endian words of the frame bits:
             //   w0 = B0 G0 R0 B1   w1 = G1 R1 B2 G2   w2 = R2 B3 G3 R3
-            int x = 0;
             for (; x + 4 <= width; x += 4, source += 12, target += 16) {
                 uint32_t w[3];
                 memcpy(w, source, 12);
@@ -101,7 +138,7 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
             }
             continue;
         }
-        for (int x = 0; x < width; x++, source += 3, target += bytes) {
+        for (; x < width; x++, source += 3, target += bytes) {
             uint32_t pixel = format.blue[source[0]] | format.green[source[1]] | format.red[source[2]];
             PutPixel(target, pixel, bytes, format.msbFirst);
         }

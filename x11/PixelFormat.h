@@ -13,6 +13,7 @@
 
 #include "core/FrameStore.h"
 #include "platform/Platform.h"
+#include "x11/PixelShuffle.h"
 
 #include <stdint.h>
 
@@ -27,6 +28,11 @@ struct PixelFormat {
     uint32_t green[256];
     uint32_t blue[256];
     bool plain;  // 32 bits, least significant byte first, red 0xff0000 green 0xff00 blue 0xff
+    // Where every channel is a whole byte of the pixel: the shuffle that converts four
+    // pixels (PixelShuffle.h), and the processor's fastest way to run it; PixelVectorNone
+    // for the other formats, or to have the plain loop do every pixel.
+    unsigned char shuffle[16];
+    PixelVector vector;
 };
 
 // Fills the tables for the format's masks: a channel narrower than 8 bits takes a byte's
@@ -35,7 +41,7 @@ struct PixelFormat {
 int PixelFormatInit(PixelFormat* format);
 
 // Writes frame rows top .. top+count-1 (counted from the top of the picture) of `frame`
-// into image rows 0 .. count-1 of `image`, which is as wide as the frame and
-// `bytesPerLine` bytes a row.
-void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* image,
+// into `count` image rows from `target` on, each as wide as the frame and `bytesPerLine`
+// bytes long.
+void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* target,
                       int bytesPerLine);

@@ -145,7 +145,7 @@ void AddExposed(Exposed* exposed, int x, int y, int width, int height, int count
 
 void OnEvent(XEvent* event, Exposed* exposed) {
     X11SaverRecord& x = X11Saver;
-    if (FrameImageCompleted(&x.frameImage, *event)) {
+    if (ImageSlicesCompleted(&x.imageSlices, *event)) {
         return;
     }
     bool standalone = x.mode == SaverStandalone;

@@ -17,6 +17,20 @@
 
 namespace {
 
+// The font of the messages and the meter, loaded the first time one is drawn: a font's
+// metrics are a round trip of some kilobytes that a start showing only the frame does
+// without. Null when the server has none.
+XFontStruct* PictureFont() {
+    X11SaverRecord& x = X11Saver;
+    if (!x.font) {
+        x.font = XLoadQueryFont(x.display, "fixed");
+        if (!x.font) {
+            x.font = XQueryFont(x.display, XGContextFromGC(x.gc));
+        }
+    }
+    return x.font;
+}
+
 // The pixel of black in every format the frame is shown in (TrueColor and DirectColor).
 const unsigned long kBlack = 0;
 
@@ -67,17 +81,17 @@ void PutFrameRows(int top, int count) {
         top += white;
         count -= white;
     }
-    if (count <= 0 || !x.frameImage.image) {
-        return;
-    }
-    // A band at a time: each put must have been read before its rows are written again.
-    int band = FrameImageRows(x.frameImage);
-    for (int done = 0; done < count; done += band) {
-        int rows = count - done < band ? count - done : band;
-        FrameImageWait(&x.frameImage, x.display);
-        ConvertFrameRows(x.format, frame, top + done, rows, x.frameImage.image->data,
-                         x.frameImage.image->bytes_per_line);
-        FrameImagePut(&x.frameImage, x.display, x.window, x.gc, rect.left, rect.top + top + done, rows);
+    // A slice at a time: the server reads one while the next rows go into the other.
+    while (count > 0) {
+        XImage* image = ImageSlicesNext(&x.imageSlices, x.display);
+        if (!image) {
+            return;
+        }
+        int rows = count < x.imageSlices.rows ? count : x.imageSlices.rows;
+        ConvertFrameRows(x.format, frame, top, rows, image->data, image->bytes_per_line);
+        ImageSlicesPut(&x.imageSlices, x.display, x.window, x.gc, rect.left, rect.top + top, rows);
+        top += rows;
+        count -= rows;
     }
 }
 
@@ -96,7 +110,7 @@ std::string PictureMessage() {
         return "The folder " + x.folder.folder + " cannot be read: " + x.folderProblem + ".";
     }
     bool frameLaidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
-    if (frameLaidOut && (!m.frame.bits || !x.frameImage.image)) {
+    if (frameLaidOut && (!m.frame.bits || x.imageSlices.rows == 0)) {
         return kFrameTooLargeText;
     }
     return "";
@@ -110,7 +124,7 @@ void PaintMessage(const std::string& text) {
     XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
     XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
     XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
-    if (!x.font) {
+    if (!PictureFont()) {
         return;
     }
     XSetFont(x.display, x.gc, x.font->fid);
@@ -156,7 +170,7 @@ const int kFpsColumns = 12;
 
 RECT FpsBox() {
     X11SaverRecord& x = X11Saver;
-    if (!x.showFps || !x.font) {
+    if (!x.showFps || !PictureFont()) {
         return RECT{0, 0, 0, 0};
     }
     int lineHeight = x.font->ascent + x.font->descent;
@@ -228,12 +242,12 @@ bool PictureShowsFrame(void) {
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    FrameImageDestroy(&x.frameImage, x.display);
+    ImageSlicesDestroy(&x.imageSlices, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
         SaverModelLayOut(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
         if (m.frame.bits) {
-            FrameImageCreate(&x.frameImage, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
+            ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
         }
         SaverModelStep(&m);
     }
@@ -293,6 +307,6 @@ int CapturePicture(void) {
 
 void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
-    FrameImageDestroy(&x.frameImage, x.display);
+    ImageSlicesDestroy(&x.imageSlices, x.display);
     SaverModelFree(&x.model);
 }

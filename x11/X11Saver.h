@@ -6,7 +6,7 @@
 #include "x11/SaverOptions.h"
 #include "x11/PixelFormat.h"
 #include "x11/FolderWalk.h"
-#include "x11/FrameImage.h"
+#include "x11/ImageSlices.h"
 #include "x11/FpsMeter.h"
 
 #include <X11/Xlib.h>
@@ -27,11 +27,11 @@ struct X11SaverRecord {
     int height;
     GC gc;
     PixelFormat format;
-    FrameImage frameImage;
+    ImageSlices imageSlices;
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
-    XFontStruct* font;  // for the colour-depth message and the frame rate
+    XFontStruct* font;  // for the messages and the frame rate, loaded when first drawn
     bool showFps;       // -fps: the meter's lines in the lower left corner
     FpsMeter fps;
     std::string capturePath;

@@ -177,10 +177,6 @@ int OpenSaverWindow(const SaverOptions& options, std::string* error) {
         }
     }
     x.gc = XCreateGC(x.display, x.window, 0, nullptr);
-    x.font = XLoadQueryFont(x.display, "fixed");
-    if (!x.font) {
-        x.font = XQueryFont(x.display, XGContextFromGC(x.gc));
-    }
     return 1;
 }
 

@@ -1,13 +1,18 @@
 // Steps per second and CPU per tick of the real saver against a bare program that does
-// the least a tick can: move the same rect by the same rows and paint the same strip, and
-// at full frame also read as many bytes per tick from the same kind of file.
+// the least a tick can: move the same rect by the same rows, read as many bytes per tick
+// from the same kind of file and paint them as the same strip. On the screen Wine shows
+// (run-bench gives it 1024x768, 3840x2160 and two 2560x1440 monitors): the frame is laid
+// out on the primary monitor, the bare window covers every monitor as the saver's does.
 //   saver_bench.exe [seconds [pairs]]    alternates the two, pairs times each way, and
 //                                        prints the median ratios and their spread
 //   saver_bench.exe baseline R S         the bare program (R rows, S seconds)
 // CPU is read from /proc (through Wine's Z: drive) for the drawing process, the X server
 // and the wineserver: most of a tick's cost lies outside the program itself. Both runs
-// are watched the same way (a one-row read of the screen every 40 ms), so that the
-// watching costs both the same.
+// are watched the same way (a read of the frame's bottom row every 40 ms), so that the
+// watching costs both the same. The drive holds one file of rows of the frame's stride
+// that each begin with their number: the bottom row tells how many rows have come.
+#include "core/FrameBits.h"
+#include "core/FrameLayout.h"
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
 #include "bench/saver/UnixProcesses.h"
@@ -23,8 +28,25 @@
 
 namespace {
 
-const RECT kFrame = {102, 0, 921, 768};
-const int kFrameW = 819, kFrameH = 768, kStride = 2460;
+const int kFileRows = 16384;  // rows of the counting file; the count wraps at this
+const BYTE kFill = 0x40;      // the rest of each row
+
+// Where the saver puts the frame on this screen, and the window that covers every monitor.
+struct Geometry {
+    RECT frame;
+    int width, height, stride;
+    RECT window;
+} g;
+
+void FindGeometry() {
+    RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    g.frame = LayoutFrameRectIn(primary, 80, 100);
+    g.width = g.frame.right - g.frame.left;
+    g.height = g.frame.bottom - g.frame.top;
+    g.stride = RowStride(g.width, 4);
+    int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    g.window = {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
 
 struct Baseline {
     int rows;
@@ -46,18 +68,19 @@ void ReadStrip() {
 }
 
 LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    int rows = base.rows < kFrameH ? base.rows : kFrameH;
+    int rows = base.rows < g.height ? base.rows : g.height;
+    const RECT& frame = g.frame;
     switch (message) {
     case WM_TIMER: {
         // The same move as the saver's step: a copy on the window's DC, then the strip.
-        int keep = kFrameH - rows;
+        int keep = g.height - rows;
         if (keep > 0) {
             HDC dc = GetDC(window);
-            BitBlt(dc, kFrame.left, kFrame.top, kFrameW, keep, dc, kFrame.left, kFrame.top + rows, SRCCOPY);
+            BitBlt(dc, frame.left, frame.top, g.width, keep, dc, frame.left, frame.top + rows, SRCCOPY);
             ReleaseDC(window, dc);
         }
         ReadStrip();
-        RECT strip = {kFrame.left, kFrame.bottom - rows, kFrame.right, kFrame.bottom};
+        RECT strip = {frame.left, frame.bottom - rows, frame.right, frame.bottom};
         InvalidateRect(window, &strip, FALSE);
         UpdateWindow(window);
         return 0;
@@ -65,11 +88,11 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        RECT strip = {kFrame.left, kFrame.bottom - rows, kFrame.right, kFrame.bottom}, part;
+        RECT strip = {frame.left, frame.bottom - rows, frame.right, frame.bottom}, part;
         if (IntersectRect(&part, &strip, &ps.rcPaint)) {
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = kFrameW;
+            info.bmiHeader.biWidth = g.width;
             info.bmiHeader.biHeight = rows;
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 24;
@@ -89,15 +112,16 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 int RunBaseline(int rows, int seconds) {
     base.rows = rows;
-    base.strip.assign((size_t)kStride * (rows < kFrameH ? rows : kFrameH), 0x5A);
+    base.strip.assign((size_t)g.stride * (rows < g.height ? rows : g.height), 0x5A);
     base.file = _lopen("T:\\BIG.BIN", OF_READ);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = BaselineProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "VellomarBenchBaseline";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  1024, 768, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, g.window.left,
+                                  g.window.top, g.window.right - g.window.left, g.window.bottom - g.window.top,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
     SetTimer(window, 1, 5, nullptr);
     DWORD end = GetTickCount() + seconds * 1000;
     MSG msg;
@@ -111,14 +135,15 @@ long long CpuOf(const std::vector<int>& pids) {
     return sum;
 }
 
-// The bottom frame row on the screen, as the B, G, R bytes of the stream. One BitBlt, so
-// the row comes from one moment; caught between a scroll and its repaint it is the row
-// before, which costs at most one step of the count.
-std::string BottomRowBytes() {
+// The number of the stream's row that the frame's bottom row shows (its first four bytes:
+// the first pixel's B, G, R and the second's B), or -1 when the row is no counting row.
+// One BitBlt, so the row comes from one moment; caught between a scroll and its repaint
+// it is the row before, which costs at most one step of the count.
+long BottomRowNumber() {
     HDC screen = GetDC(nullptr);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kFrameW;
+    info.bmiHeader.biWidth = 2;
     info.bmiHeader.biHeight = 1;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
@@ -126,16 +151,16 @@ std::string BottomRowBytes() {
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, kFrameW, 1, screen, kFrame.left, kFrame.bottom - 1, SRCCOPY);
+    BitBlt(memory, 0, 0, 2, 1, screen, g.frame.left, g.frame.bottom - 1, SRCCOPY);
     GdiFlush();
-    std::string row;
     const unsigned char* p = static_cast<const unsigned char*>(bits);
-    for (int x = 0; x < kFrameW; ++x) row.append((const char*)p + 4 * x, 3);
+    long number = p[0] | p[1] << 8 | p[2] << 16 | (long)p[4] << 24;
+    bool counting = p[5] == kFill && p[6] == kFill && number >= 0 && number < kFileRows;
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(section);
     ReleaseDC(nullptr, screen);
-    return row;
+    return counting ? number : -1;
 }
 
 struct Measure {
@@ -179,40 +204,38 @@ void Fill(Measure* m, const Cpu& a, const Cpu& b, double steps, double seconds) 
 }
 
 // Steps and CPU of a program that shows the stream: each step brings Rows rows, and the
-// bottom row is the first row of the newest strip, so its place in the stream moves by a
-// strip each step. The stream wraps every few full frames, so the row is read often
-// (fewer than 8 steps apart) to know each move modulo the pass.
-Measure Watch(const char* program, int rows, int seconds, const std::string& stream) {
+// bottom row is the first row of the newest strip, so its number moves by a strip each
+// step. The count wraps every few full frames, so the row is read often (fewer than 7
+// full-frame steps apart) to know each move modulo the file.
+Measure Watch(const char* program, int rows, int seconds) {
     Measure m;
     Processes procs = FindProcesses(program);
-    const size_t period = stream.size();
     Cpu cpu0 = CpuNow(procs);
     DWORD t0 = GetTickCount();
-    size_t last = stream.find(BottomRowBytes());
+    long last = BottomRowNumber();
     double moved = 0;
-    bool lost = last == std::string::npos;
+    bool lost = last < 0;
     while (!lost && GetTickCount() - t0 < (DWORD)seconds * 1000) {
         Sleep(40);
-        size_t at = stream.find(BottomRowBytes());
-        if (at == std::string::npos) {
+        long at = BottomRowNumber();
+        if (at < 0) {
             lost = true;
             break;
         }
-        moved += (double)((at + period - last) % period);
+        moved += (double)((at - last + kFileRows) % kFileRows);
         last = at;
     }
     Cpu cpu1 = CpuNow(procs);
     DWORD t1 = GetTickCount();
     if (lost) {
-        fprintf(stderr, "bench: %s: the bottom row is not in the stream\n", program);
+        fprintf(stderr, "bench: %s: the bottom row is no row of the stream\n", program);
         return m;
     }
-    Fill(&m, cpu0, cpu1, moved / ((double)kStride * (rows < kFrameH ? rows : kFrameH)),
-         (t1 - t0) / 1000.0);
+    Fill(&m, cpu0, cpu1, moved / (rows < g.height ? rows : g.height), (t1 - t0) / 1000.0);
     return m;
 }
 
-Measure RunSaver(int rows, int seconds, const std::string& stream) {
+Measure RunSaver(int rows, int seconds) {
     TestSettings settings;
     settings.delay = "5";
     std::string rowsText = std::to_string(rows);
@@ -224,21 +247,21 @@ Measure RunSaver(int rows, int seconds, const std::string& stream) {
         return Measure();
     }
     Sleep(500);
-    Measure m = Watch("VELLOMAR.SCR", rows, seconds, stream);
+    Measure m = Watch("VELLOMAR.SCR", rows, seconds);
     SendKey('X');
     WaitForExit(&run, 10000);
     EndSaver(&run);
     return m;
 }
 
-Measure RunBare(int rows, int seconds, const std::string& stream) {
+Measure RunBare(int rows, int seconds) {
     PROCESS_INFORMATION pi = {};
     char line[600];
     snprintf(line, sizeof line, "\"%ssaver_bench.exe\" baseline %d %d", ExeDir().c_str(), rows,
              seconds + 2);
     if (!Launch(line, &pi)) return Measure();
     Sleep(500);
-    Measure m = Watch("saver_bench.exe baseline", rows, seconds, stream);
+    Measure m = Watch("saver_bench.exe baseline", rows, seconds);
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
@@ -251,32 +274,54 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The counting file: kFileRows rows of the frame's stride, each its number (4 bytes, low
+// byte first) and then kFill; written a slice at a time (it is 150 MB at 4K).
+bool WriteCountingFile() {
+    HFILE file = _lcreat("T:\\BIG.BIN", 0);
+    if (file == HFILE_ERROR) return false;
+    const int kSlice = 256;
+    std::string slice((size_t)g.stride * kSlice, (char)kFill);
+    for (int first = 0; first < kFileRows; first += kSlice) {
+        for (int i = 0; i < kSlice; i++) {
+            uint32_t number = (uint32_t)(first + i);
+            memcpy(&slice[(size_t)i * g.stride], &number, 4);
+        }
+        if (_lwrite(file, slice.data(), (UINT)slice.size()) != (UINT)slice.size()) {
+            _lclose(file);
+            return false;
+        }
+    }
+    return _lclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && strcmp(argv[1], "baseline") == 0) return RunBaseline(atoi(argv[2]), atoi(argv[3]));
+    if (argc >= 4 && strcmp(argv[1], "baseline") == 0) {
+        FindGeometry();
+        return RunBaseline(atoi(argv[2]), atoi(argv[3]));
+    }
     int seconds = argc >= 2 ? atoi(argv[1]) : 5;
     int pairs = argc >= 3 ? atoi(argv[2]) : 7;
 
-    // One big file of distinct bytes, so that any row's place in the stream is unique.
-    std::string stream((size_t)16 << 20, '\0');
-    uint32_t x = 7;
-    for (char& c : stream) {
-        x = x * 1664525u + 1013904223u;
-        c = (char)(x >> 24);
-    }
-    if (!TestDriveReset('T') || !TestWriteFile("T:\\BIG.BIN", stream)) {
+    FindGeometry();
+    if (!TestDriveReset('T') || !WriteCountingFile()) {
         fprintf(stderr, "bench: no fixture\n");
         return 1;
     }
+    int monitors = GetSystemMetrics(SM_CMONITORS);
+    char screen[64];
+    snprintf(screen, sizeof screen, "%ldx%ld%s", g.window.right - g.window.left, g.window.bottom - g.window.top,
+             monitors > 1 ? " (2 monitors)" : "");
+    printf("screen %s, frame %dx%d on the primary monitor\n", screen, g.width, g.height);
     // Full frame: 10000 rows. The two alternate, so that a change of the machine's load
     // falls on both.
     for (int rows : {1, 10000}) {
         std::vector<double> stepRatios, cpuRatios;
         Measure s, b;
         for (int pair = 0; pair < pairs; ++pair) {
-            s = RunSaver(rows, seconds, stream);
-            b = RunBare(rows, seconds, stream);
+            s = RunSaver(rows, seconds);
+            b = RunBare(rows, seconds);
             if (b.ticksPerSecond > 0) stepRatios.push_back(s.ticksPerSecond / b.ticksPerSecond);
             if (b.cpuPerTick > 0) cpuRatios.push_back(s.cpuPerTick / b.cpuPerTick);
             printf("  rows %5d pair %d: saver %.1f steps/s, %.3f ms/tick (program %.0f%%, X %.0f%%, "
@@ -289,12 +334,12 @@ int main(int argc, char** argv) {
         }
         auto low = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
         auto high = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
-        printf("rows %5d  saver %.1f steps/s, bare %.1f ticks/s, ratio %.3f;  CPU/tick saver "
+        printf("rows %5d  %s: saver %.1f steps/s, bare %.1f ticks/s, ratio %.3f;  CPU/tick saver "
                "%.3f, bare %.3f ms, ratio %.3f\n",
-               rows, s.ticksPerSecond, b.ticksPerSecond, Median(stepRatios), s.cpuPerTick,
+               rows, screen, s.ticksPerSecond, b.ticksPerSecond, Median(stepRatios), s.cpuPerTick,
                b.cpuPerTick, Median(cpuRatios));
-        printf("rows %5d  spread over %d pairs: steps/s ratio %.3f-%.3f, CPU/tick ratio %.3f-%.3f\n",
-               rows, pairs, low(stepRatios), high(stepRatios), low(cpuRatios), high(cpuRatios));
+        printf("rows %5d  %s: spread over %d pairs: steps/s ratio %.3f-%.3f, CPU/tick ratio %.3f-%.3f\n",
+               rows, screen, pairs, low(stepRatios), high(stepRatios), low(cpuRatios), high(cpuRatios));
         fflush(stdout);
     }
     return 0;

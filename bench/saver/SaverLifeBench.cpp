@@ -112,15 +112,19 @@ std::string BareLine() {
 int Start(int runs) {
     TestSettings settings;
     if (!WriteSettings(settings)) return 1;
-    std::vector<double> saver, bare;
+    std::vector<double> saver, bare, ratios;
     for (int i = 0; i < runs; ++i) {
         saver.push_back(TimeToWhite("/s", true));
         bare.push_back(TimeToWhite(BareLine(), false));
+        if (saver.back() > 0 && bare.back() > 0) ratios.push_back(saver.back() / bare.back());
         printf("  start %d: saver %.3f s, bare %.3f s\n", i + 1, saver.back(), bare.back());
         fflush(stdout);
     }
-    printf("start  saver %.3f s, bare %.3f s, ratio %.3f (medians of %d)\n", Median(saver),
-           Median(bare), Median(bare) > 0 ? Median(saver) / Median(bare) : 0, runs);
+    std::sort(ratios.begin(), ratios.end());
+    printf("start  %dx%d: saver %.3f s, bare %.3f s, ratio %.3f (medians of %d; pairs' ratios %.3f-%.3f)\n",
+           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), Median(saver), Median(bare),
+           Median(bare) > 0 ? Median(saver) / Median(bare) : 0, runs, ratios.empty() ? 0 : ratios.front(),
+           ratios.empty() ? 0 : ratios.back());
     return 0;
 }
 

@@ -1,44 +1,63 @@
-// CPU of the Linux program against two references, each on the same X server of its own
-// (1024x768x24), in the same 1024x768 window, measured as the program plus the X server
-// (most of a tick's work is the server's copy and put):
-//   - CPU per tick against a bare Xlib loop that does the least a tick can: the same
-//     copy of the frame area up by Rows rows and the same shared-memory put of the strip,
-//     with no stream, no frame bits and no conversion (Rows 1 and a whole frame, Delay 5);
-//   - CPU per frame against the framework's memscroller at the same delay.
-//   x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER [seconds]
-// The bare loop runs in a child process of the benchmark and counts its ticks in memory
-// shared with it.
-// Ticks of the program are counted from the screen: the folder holds one file of rows of
+// CPU, start and memory of the Linux program on today's screens, each on an X server of its
+// own, measured as the program plus the X server (most of a tick's work is the server's
+// copy and put). The screens: 1024x768, 3840x2160, and two 2560x1440 monitors side by side
+// (a window and a program on each, as the framework runs one on every monitor).
+//   - CPU per tick against a bare Xlib loop that does what a tick must and no more: the
+//     same copy of the frame area up by Rows rows, as many bytes read from the same file,
+//     put in the visual's pixel format into a shared-memory image, and the same put of the
+//     strip (Rows 1 and a whole frame, Delay 5);
+//   - CPU per frame against the framework's memscroller at the same delay (1024x768);
+//   - start: process start to the first frame on the screen at 4K, over a tree of 100,000
+//     files, against a bare program that fills the same window white once;
+//   - resident memory at 4K, full frame, against that bare program.
+// The two sides of each comparison alternate, pair after pair, so that a change of the
+// machine's load falls on both; the lines give the medians of the pairs' ratios and their
+// spread (lowest-highest).
+//   x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER TREE [seconds [pairs]]
+//   x11_bench bare-loop WINDOW ROWS DELAY_MS FILE    the bare loop (on $DISPLAY)
+//   x11_bench bare-start WINDOW                      the bare start program
+// Both sides' ticks are counted from the screen: the data folder holds one file of rows of
 // the frame's stride that each begin with their number, so the frame's bottom row tells
-// how many rows the stream has given.
+// how many rows have come. CPU is the scheduler's count of every thread's nanoseconds.
 #include "tests/x11/X11Rig.h"
 
 #include "core/FrameBits.h"
+#include "x11/ImageSlices.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <dirent.h>
+#include <immintrin.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-const int kScreenWidth = 1024;
-const int kScreenHeight = 768;
-const int kFileRows = 16384;  // rows of the counting file (40 MB); the count wraps at this
+const int kFileRows = 16384;  // rows of the counting file; the count wraps at this
 const int kSampleMs = 40;     // often enough that a whole frame a tick cannot wrap between samples
+const int kSettleMs = 1000;
+
+struct BenchScreen {
+    const char* name;
+    const char* xvfb;
+    std::vector<RECT> monitors;  // the first the primary
+};
 
 double Seconds() {
     timespec now;
@@ -46,84 +65,187 @@ double Seconds() {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// User and system CPU of a process, in seconds.
-double CpuOf(pid_t pid) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE* file = fopen(path, "r");
+// Nanoseconds of CPU that the process's threads have had (the scheduler's own count, finer
+// than the clock ticks of /proc/PID/stat).
+long long CpuNanoseconds(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return 0;
+    long long sum = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (atoi(entry->d_name) <= 0) continue;
+        FILE* file = fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
+        if (!file) continue;
+        long long ns = 0;
+        if (fscanf(file, "%lld", &ns) == 1) sum += ns;
+        fclose(file);
+    }
+    closedir(dir);
+    return sum;
+}
+
+long ResidentKib(pid_t pid) {
+    FILE* file = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (!file) return 0;
-    char text[1024] = {};
-    size_t got = fread(text, 1, sizeof text - 1, file);
+    char line[256];
+    long kib = 0;
+    while (fgets(line, sizeof line, file)) {
+        if (strncmp(line, "VmRSS:", 6) == 0) kib = atol(line + 6);
+    }
     fclose(file);
-    text[got] = 0;
-    const char* after = strrchr(text, ')');
-    unsigned long user = 0, system = 0;
-    // Fields after the name: state, then 10 more, then utime and stime.
-    sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system);
-    return (double)(user + system) / (double)sysconf(_SC_CLK_TCK);
+    return kib;
 }
 
-RECT Frame() {
-    return FrameRectFor(kScreenWidth, kScreenHeight, 80, 100);
+RECT FrameIn(const RECT& monitor) {
+    return FrameRectFor(monitor.right - monitor.left, monitor.bottom - monitor.top, 80, 100);
 }
 
-// The bare loop: the same copy and put a tick of the program makes, and nothing else.
-int RunBaseline(const char* displayName, Window window, int rows, int delayMs, long* ticks) {
-    Display* display = XOpenDisplay(displayName);
-    if (!display) return 1;
-    RECT frame = Frame();
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Low(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+double High(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The frame's B, G, R bytes as pixels of the usual 24-bit visual (32 bits, blue the low
+// byte; the bare loop refuses any other visual), the usual fast way: one 16-byte shuffle
+// makes four pixels of twelve bytes, a byte loop the tail.
+__attribute__((target("ssse3"))) void PlainPixels(const unsigned char* source, char* target, int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * width; x += 4, source += 12, target += 16) {
+        __m128i in = _mm_loadu_si128((const __m128i*)source);
+        _mm_storeu_si128((__m128i*)target, _mm_shuffle_epi8(in, spread));
+    }
+    for (; x < width; x++, source += 3, target += 4) {
+        target[0] = (char)source[0];
+        target[1] = (char)source[1];
+        target[2] = (char)source[2];
+        target[3] = 0;
+    }
+}
+
+// The bare loop: a tick copies the frame area up by `rows`, reads rows x stride bytes from
+// the file in turn (starting over at its end), puts them into shared-memory images as the
+// frame shows them (the first row read at the bottom) and puts the strip. The images are
+// two of the program's slice size that take turns, as the program's do: a frame-sized image of 27 MB
+// at 4K costs the loop more than the whole program's tick (its pixels leave the caches
+// before the server reads them).
+int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
+    Display* display = XOpenDisplay(nullptr);
+    int file = open(path, O_RDONLY);
+    if (!display || file < 0) return 1;
+    Visual* visual = DefaultVisual(display, 0);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    RECT frame = FrameRectFor(attributes.width, attributes.height, 80, 100);
     int w = frame.right - frame.left;
     int h = frame.bottom - frame.top;
+    int stride = RowStride(w, 4);
     rows = rows < h ? rows : h;
     int keep = h - rows;
-    XShmSegmentInfo segment = {};
-    XImage* image = XShmCreateImage(display, DefaultVisual(display, 0), DefaultDepth(display, 0), ZPixmap,
-                                    nullptr, &segment, (unsigned)w, (unsigned)h);
-    segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * h, IPC_CREAT | 0600);
-    segment.shmaddr = image->data = (char*)shmat(segment.shmid, nullptr, 0);
-    XShmAttach(display, &segment);
-    XSync(display, False);
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    memset(image->data, 0x5A, (size_t)image->bytes_per_line * h);
+    int sliceRows = kImageSliceBytes / (4 * w);
+    sliceRows = sliceRows < 1 ? 1 : sliceRows > h ? h : sliceRows;
+    XShmSegmentInfo segments[2] = {};
+    XImage* images[2];
+    bool busy[2] = {false, false};
+    for (int i = 0; i < 2; i++) {
+        images[i] = XShmCreateImage(display, visual, DefaultDepth(display, 0), ZPixmap, nullptr, &segments[i],
+                                    (unsigned)w, (unsigned)sliceRows);
+        XImage* image = images[i];
+        if (!image || image->bits_per_pixel != 32 || image->byte_order != LSBFirst || visual->blue_mask != 0xff ||
+            visual->green_mask != 0xff00 || visual->red_mask != 0xff0000) {
+            fprintf(stderr, "bare loop: not the usual 24-bit visual\n");
+            return 1;
+        }
+        segments[i].shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * sliceRows, IPC_CREAT | 0600);
+        segments[i].shmaddr = image->data = (char*)shmat(segments[i].shmid, nullptr, 0);
+        XShmAttach(display, &segments[i]);
+        XSync(display, False);
+        shmctl(segments[i].shmid, IPC_RMID, nullptr);
+    }
+    std::vector<unsigned char> strip((size_t)stride * rows);
     GC gc = XCreateGC(display, window, 0, nullptr);
     int completion = XShmGetEventBase(display) + ShmCompletion;
-    bool busy = false;
-    double next = Seconds() + delayMs / 1000.0;
+    auto completed = [&](const XEvent& event) {
+        for (int i = 0; i < 2; i++) {
+            if (((const XShmCompletionEvent&)event).shmseg == segments[i].shmseg) busy[i] = false;
+        }
+    };
+    int next = 0;
+    double due = Seconds() + delayMs / 1000.0;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == completion) busy = false;
+            if (event.type == completion) completed(event);
         }
         double now = Seconds();
-        if (now >= next) {
+        if (now >= due) {
+            size_t got = 0;
+            while (got < strip.size()) {
+                ssize_t n = read(file, strip.data() + got, strip.size() - got);
+                if (n < 0) return 1;
+                if (n == 0) lseek(file, 0, SEEK_SET);
+                got += (size_t)n;
+            }
             if (keep > 0) {
                 XCopyArea(display, window, window, gc, frame.left, frame.top + rows, (unsigned)w, (unsigned)keep,
                           frame.left, frame.top);
             }
-            while (busy) {
-                XEvent event;
-                XIfEvent(display, &event, [](Display*, XEvent* e, XPointer type) { return e->type == *(int*)type ? True : False; },
-                         (XPointer)&completion);
-                busy = false;
+            // Frame rows keep .. h-1, a slice at a time; frame row y shows the strip's row
+            // h-1-y.
+            for (int top = keep; top < h; top += sliceRows) {
+                int n = h - top < sliceRows ? h - top : sliceRows;
+                while (busy[next]) {
+                    XEvent event;
+                    XIfEvent(display, &event,
+                             [](Display*, XEvent* e, XPointer type) { return e->type == *(int*)type ? True : False; },
+                             (XPointer)&completion);
+                    completed(event);
+                }
+                XImage* image = images[next];
+                for (int j = 0; j < n; j++) {
+                    PlainPixels(strip.data() + (size_t)(h - 1 - (top + j)) * stride,
+                                image->data + (size_t)j * image->bytes_per_line, w);
+                }
+                XShmPutImage(display, window, gc, image, 0, 0, frame.left, frame.top + top, (unsigned)w, (unsigned)n,
+                             True);
+                busy[next] = true;
+                next = 1 - next;
             }
-            XShmPutImage(display, window, gc, image, 0, keep, frame.left, frame.top + keep, (unsigned)w,
-                         (unsigned)rows, True);
-            busy = true;
             XFlush(display);
-            ++*ticks;
-            next += delayMs / 1000.0;
-            if (next < now) next = now;
+            due += delayMs / 1000.0;
+            if (due < now) due = now;
             continue;
         }
         pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, (int)((next - now) * 1000) + 1);
+        poll(&connection, 1, (int)((due - now) * 1000) + 1);
     }
 }
 
+// The bare start program: the window white once, then nothing until it is ended.
+int RunBareStart(Window window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XSetForeground(display, gc, WhitePixel(display, 0));
+    XFillRectangle(display, window, gc, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height);
+    XSync(display, False);
+    for (;;) pause();
+}
+
 // The stream position shown in the frame's bottom row: its first four bytes.
-long BottomRowNumber(Display* display, Window window) {
-    RECT frame = Frame();
+long BottomRowNumber(Display* display, Window window, const RECT& frame) {
     RECT row = {frame.left, frame.bottom - 1, frame.left + 2, frame.bottom};
     Picture p = ReadWindow(display, window, row);
     uint32_t a = p.At(0, 0);
@@ -133,44 +255,54 @@ long BottomRowNumber(Display* display, Window window) {
 }
 
 struct Measure {
-    double cpu;     // program plus server, seconds
-    double frames;  // ticks counted, or estimated
-    double seconds;
+    double cpu = 0;     // processes plus server, seconds
+    double frames = 0;  // ticks counted (a mean over the windows), or estimated
+    double seconds = 0;
+    double PerFrameMs() const { return frames > 0 ? 1000 * cpu / frames : 0; }
+    double PerSecond() const { return seconds > 0 ? frames / seconds : 0; }
 };
 
-// Runs `pid` on the server for a settling second, then `seconds` measured; `countRows`
-// counts ticks from the screen (rows per tick given), `shared` from the bare loop's count,
-// and with neither the frames are the time over the delay.
-Measure MeasureRun(XServer* server, Window window, pid_t pid, double seconds, int rowsPerTick, long* shared,
-                   int delayMs) {
-    usleep(1000000);
+double CpuOf(const std::vector<pid_t>& pids, pid_t server) {
+    long long sum = CpuNanoseconds(server);
+    for (pid_t pid : pids) sum += CpuNanoseconds(pid);
+    return sum / 1e9;
+}
+
+// Measures `pids` on the server for `seconds` after a settling second. With `rowsPerTick`
+// the ticks are counted from every window's bottom row; without, they are the time over
+// the delay.
+Measure MeasureRun(XServer* server, const std::vector<Window>& windows, const std::vector<RECT>& frames,
+                   const std::vector<pid_t>& pids, double seconds, int rowsPerTick, int delayMs) {
+    usleep(kSettleMs * 1000);
     Display* display = server->display;
-    long rowsSeen = 0;
-    long last = rowsPerTick ? BottomRowNumber(display, window) : 0;
-    long ticks0 = shared ? *shared : 0;
-    double cpu0 = CpuOf(pid) + CpuOf(server->pid);
+    std::vector<long> last(windows.size()), seen(windows.size());
+    for (size_t i = 0; rowsPerTick && i < windows.size(); i++) last[i] = BottomRowNumber(display, windows[i], frames[i]);
+    double cpu0 = CpuOf(pids, server->pid);
     double t0 = Seconds();
     while (Seconds() - t0 < seconds) {
         usleep(kSampleMs * 1000);
-        if (rowsPerTick) {
-            long now = BottomRowNumber(display, window);
-            rowsSeen += ((now - last) % kFileRows + kFileRows) % kFileRows;
-            last = now;
+        for (size_t i = 0; rowsPerTick && i < windows.size(); i++) {
+            long now = BottomRowNumber(display, windows[i], frames[i]);
+            seen[i] += ((now - last[i]) % kFileRows + kFileRows) % kFileRows;
+            last[i] = now;
         }
     }
-    double elapsed = Seconds() - t0;
     Measure m;
-    m.cpu = CpuOf(pid) + CpuOf(server->pid) - cpu0;
-    m.seconds = elapsed;
-    m.frames = rowsPerTick ? (double)rowsSeen / rowsPerTick
-               : shared    ? (double)(*shared - ticks0)
-                           : elapsed * 1000.0 / delayMs;
+    m.seconds = Seconds() - t0;
+    m.cpu = CpuOf(pids, server->pid) - cpu0;
+    if (rowsPerTick) {
+        double rowsAll = 0;
+        for (long s : seen) rowsAll += (double)s;
+        m.frames = rowsAll / rowsPerTick / (double)windows.size();
+    } else {
+        m.frames = m.seconds * 1000.0 / delayMs;
+    }
     return m;
 }
 
-void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+void Stop(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) kill(pid, SIGTERM);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
 }
 
 pid_t StartProgram(const std::vector<std::string>& words) {
@@ -185,10 +317,14 @@ pid_t StartProgram(const std::vector<std::string>& words) {
     return pid;
 }
 
-bool MakeCountingFile(const std::string& folder) {
-    RECT frame = Frame();
-    int stride = RowStride(frame.right - frame.left, 4);
-    std::string path = folder + "/rows";
+std::string WindowId(Window window) {
+    char id[32];
+    snprintf(id, sizeof id, "0x%lx", window);
+    return id;
+}
+
+bool MakeCountingFile(const std::string& path, int width) {
+    int stride = RowStride(width, 4);
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     std::vector<unsigned char> row((size_t)stride, 0x40);
@@ -199,79 +335,265 @@ bool MakeCountingFile(const std::string& folder) {
     return fclose(file) == 0;
 }
 
+// The screen's X server, its monitors and a black window on each.
+struct Rig {
+    XServer server;
+    std::vector<Window> windows;
+    std::vector<RECT> frames;  // in window coordinates
+};
+
+bool StartRig(Rig* rig, const BenchScreen& screen) {
+    if (!StartXServer(&rig->server, screen.xvfb)) return false;
+    Display* display = rig->server.display;
+    if (screen.monitors.size() > 1) {
+        // The monitors the framework makes a window for, as xrandr defines them on Xvfb.
+        for (size_t i = 0; i < screen.monitors.size(); i++) {
+            const RECT& m = screen.monitors[i];
+            char geometry[96];
+            int w = m.right - m.left, h = m.bottom - m.top;
+            snprintf(geometry, sizeof geometry, "%d/%dx%d/%d+%d+%d", w, w / 4, h, h / 4, (int)m.left, (int)m.top);
+            pid_t pid = SpawnQuietly({"xrandr", "--display", rig->server.name, "--setmonitor",
+                                      "BENCH" + std::to_string(i + 1), geometry, i == 0 ? "screen" : "none"});
+            int status = 0;
+            if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+        }
+    }
+    for (const RECT& m : screen.monitors) {
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0;
+        Window window = XCreateWindow(display, DefaultRootWindow(display), m.left, m.top,
+                                      (unsigned)(m.right - m.left), (unsigned)(m.bottom - m.top), 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(display, window);
+        rig->windows.push_back(window);
+        rig->frames.push_back(FrameIn(m));
+    }
+    XSync(display, False);
+    setenv("DISPLAY", rig->server.name.c_str(), 1);
+    return true;
+}
+
+void ClearWindows(Rig* rig) {
+    for (Window window : rig->windows) XClearWindow(rig->server.display, window);
+    XSync(rig->server.display, False);
+}
+
+std::string self;  // this program, for its bare modes
+
+std::vector<pid_t> StartVellomars(const Rig& rig, const std::string& vellomar, const std::string& folder, int rows,
+                                  int delayMs) {
+    std::vector<pid_t> pids;
+    for (Window window : rig.windows) {
+        pids.push_back(StartProgram({vellomar, "-window-id", WindowId(window), "-folder", folder, "-delay",
+                                     std::to_string(delayMs), "-rows", std::to_string(rows)}));
+    }
+    return pids;
+}
+
+std::vector<pid_t> StartBareLoops(const Rig& rig, const std::string& file, int rows, int delayMs) {
+    std::vector<pid_t> pids;
+    for (Window window : rig.windows) {
+        pids.push_back(StartProgram({self, "bare-loop", WindowId(window), std::to_string(rows),
+                                     std::to_string(delayMs), file}));
+    }
+    return pids;
+}
+
+// CPU per tick and steps per second at Rows 1 and full frame, the program's pairs with
+// the bare loop's.
+void TickPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder, double seconds,
+               int pairs) {
+    const RECT& frame = rig->frames[0];
+    int height = frame.bottom - frame.top;
+    printf("%s (%zu window%s, frame %dx%d each), Delay 5:\n", screen.name, rig->windows.size(),
+           rig->windows.size() > 1 ? "s" : "", (int)(frame.right - frame.left), height);
+    for (int rows : {1, 10000}) {
+        int rowsPerTick = rows < height ? rows : height;
+        std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate;
+        for (int pair = 0; pair < pairs; pair++) {
+            ClearWindows(rig);
+            std::vector<pid_t> pids = StartVellomars(*rig, vellomar, folder, rows, 5);
+            Measure o = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, rowsPerTick, 5);
+            Stop(pids);
+            ClearWindows(rig);
+            pids = StartBareLoops(*rig, folder + "/rows", rows, 5);
+            Measure b = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, rowsPerTick, 5);
+            Stop(pids);
+            if (o.frames <= 0 || b.frames <= 0) {
+                printf("  Rows %-5d pair %d: no ticks seen (vellomar %.0f, bare %.0f)\n", rows, pair + 1, o.frames,
+                       b.frames);
+                continue;
+            }
+            cpuRatios.push_back(o.PerFrameMs() / b.PerFrameMs());
+            stepRatios.push_back(o.PerSecond() / b.PerSecond());
+            ours.push_back(o.PerFrameMs());
+            bares.push_back(b.PerFrameMs());
+            oursRate.push_back(o.PerSecond());
+            baresRate.push_back(b.PerSecond());
+            printf("  Rows %-5d pair %d: vellomar %.1f ticks/s %.3f ms/tick; bare %.1f ticks/s %.3f ms/tick\n", rows,
+                   pair + 1, o.PerSecond(), o.PerFrameMs(), b.PerSecond(), b.PerFrameMs());
+            fflush(stdout);
+        }
+        // One "ratio" a line, the CPU's: the steps per second are the bare loop's times.
+        printf("Rows %-5d %s: steps/s vellomar %.1f, bare %.1f, %.3f times (spread %.3f-%.3f); CPU/tick vellomar "
+               "%.3f ms, bare %.3f ms, ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
+               rows, screen.name, Median(oursRate), Median(baresRate), Median(stepRatios), Low(stepRatios),
+               High(stepRatios), Median(ours), Median(bares), Median(cpuRatios), Low(cpuRatios), High(cpuRatios),
+               cpuRatios.size());
+        fflush(stdout);
+    }
+}
+
+void MemscrollerPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& memscroller,
+                      const std::string& folder, double seconds, int pairs) {
+    const int kDelayMs = 10;
+    std::vector<double> ratios, ours, peers;
+    for (int pair = 0; pair < pairs; pair++) {
+        ClearWindows(rig);
+        std::vector<pid_t> pids = {StartProgram(
+            {memscroller, "--window-id", WindowId(rig->windows[0]), "--delay", std::to_string(kDelayMs * 1000)})};
+        Measure p = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, 0, kDelayMs);
+        Stop(pids);
+        ClearWindows(rig);
+        pids = StartVellomars(*rig, vellomar, folder, 1, kDelayMs);
+        Measure o = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, 1, kDelayMs);
+        Stop(pids);
+        if (o.frames <= 0 || p.frames <= 0) continue;
+        ratios.push_back(o.PerFrameMs() / p.PerFrameMs());
+        ours.push_back(o.PerFrameMs());
+        peers.push_back(p.PerFrameMs());
+        printf("  memscroller pair %d: memscroller %.3f ms/frame; vellomar %.1f frames/s %.3f ms/frame\n", pair + 1,
+               p.PerFrameMs(), o.PerSecond(), o.PerFrameMs());
+        fflush(stdout);
+    }
+    printf("memscroller %s, delay %d ms, Rows 1: CPU/frame memscroller %.3f ms (frames taken as time/delay), "
+           "vellomar %.3f ms, ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
+           screen.name, kDelayMs, Median(peers), Median(ours), Median(ratios), Low(ratios), High(ratios),
+           ratios.size());
+    fflush(stdout);
+}
+
+// Seconds from the process's start until the frame's centre is white: the program's
+// frame starts white and its first paint shows it; the bare program fills its window.
+double TimeToWhite(Rig* rig, const std::vector<std::string>& words) {
+    ClearWindows(rig);
+    Display* display = rig->server.display;
+    const RECT& frame = rig->frames[0];
+    RECT centre = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2, 0, 0};
+    centre.right = centre.left + 1;
+    centre.bottom = centre.top + 1;
+    double start = Seconds();
+    pid_t pid = StartProgram(words);
+    double seen = -1;
+    while (Seconds() - start < 30) {
+        if (ReadWindow(display, rig->windows[0], centre).At(0, 0) == 0xFFFFFF) {
+            seen = Seconds() - start;
+            break;
+        }
+        usleep(500);
+    }
+    Stop({pid});
+    usleep(300000);
+    return seen;
+}
+
+void StartPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& tree, int runs) {
+    std::vector<double> ours, bares, ratios;
+    std::string window = WindowId(rig->windows[0]);
+    for (int i = 0; i < runs; i++) {
+        double o = TimeToWhite(rig, {vellomar, "-window-id", window, "-folder", tree});
+        double b = TimeToWhite(rig, {self, "bare-start", window});
+        if (o <= 0 || b <= 0) continue;
+        ours.push_back(o);
+        bares.push_back(b);
+        ratios.push_back(o / b);
+        printf("  start %d: vellomar %.4f s, bare %.4f s\n", i + 1, o, b);
+        fflush(stdout);
+    }
+    printf("Start %s, over %s: vellomar %.4f s, bare %.4f s, ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
+           screen.name, tree.c_str(), Median(ours), Median(bares), Median(ratios), Low(ratios), High(ratios),
+           ratios.size());
+    fflush(stdout);
+}
+
+// Resident memory of the program at full frame against the bare start program's, and what
+// the goal allows above it: the frame bits, the bands (4 bytes a pixel) and 2 MiB.
+void MemoryOnce(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder) {
+    ClearWindows(rig);
+    std::vector<pid_t> pids = StartVellomars(*rig, vellomar, folder, 10000, 5);
+    usleep(3000000);
+    long ours = ResidentKib(pids[0]);
+    Stop(pids);
+    pids = {StartProgram({self, "bare-start", WindowId(rig->windows[0])})};
+    usleep(2000000);
+    long bare = ResidentKib(pids[0]);
+    Stop(pids);
+    const RECT& m = screen.monitors[0];
+    const RECT& f = rig->frames[0];
+    long w = f.right - f.left, h = f.bottom - f.top;
+    long screenPixels = (long)(m.right - m.left) * (m.bottom - m.top);
+    long allowed = ((long)ImageSize((int)w, (int)h, 4) + 4 * (screenPixels - w * h)) / 1024 + 2048;
+    printf("Memory %s, full frame: vellomar %ld KiB, bare %ld KiB, difference %ld KiB; frame bits + bands + 2 MiB "
+           "= %ld KiB; ratio %.3f\n",
+           screen.name, ours, bare, ours - bare, allowed, (double)(ours - bare) / allowed);
+    fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER [seconds]\n");
+    if (argc >= 6 && strcmp(argv[1], "bare-loop") == 0) {
+        return RunBareLoop(strtoul(argv[2], nullptr, 0), atoi(argv[3]), atoi(argv[4]), argv[5]);
+    }
+    if (argc >= 3 && strcmp(argv[1], "bare-start") == 0) return RunBareStart(strtoul(argv[2], nullptr, 0));
+    if (argc < 5) {
+        fprintf(stderr, "usage: x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER TREE [seconds [pairs]]\n");
         return 2;
     }
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return 1;
+    exe[n] = 0;
+    self = exe;
     const std::string vellomar = argv[1];
     const std::string memscroller = argv[2];
-    const std::string folder = argv[3];
-    double seconds = argc > 4 ? atof(argv[4]) : 5;
-    if (!MakeCountingFile(folder)) {
-        fprintf(stderr, "cannot write %s\n", folder.c_str());
-        return 1;
-    }
-    XServer server;
-    if (!StartXServer(&server, "1024x768x24")) {
-        fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    Display* display = server.display;
-    XSetWindowAttributes attributes = {};
-    attributes.override_redirect = True;
-    attributes.background_pixel = 0;
-    Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                                  &attributes);
-    XMapWindow(display, window);
-    XSync(display, False);
-    char id[32];
-    snprintf(id, sizeof id, "0x%lx", window);
-    // The bare loop's tick count, in memory shared with it across the fork.
-    long* shared = (long*)mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    setenv("HOME", folder.c_str(), 1);  // no framework settings there: no desktop grab
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    setenv("DISPLAY", server.name.c_str(), 1);
+    const std::string data = argv[3];
+    const std::string tree = argv[4];
+    double seconds = argc > 5 ? atof(argv[5]) : 5;
+    int pairs = argc > 6 ? atoi(argv[6]) : 7;
+    const char* only = getenv("VELLOMAR_BENCH_SCREENS");  // a name to run one screen alone
+    setenv("HOME", data.c_str(), 1);  // no framework settings there: no desktop grab
+    setenv("XDG_CONFIG_HOME", data.c_str(), 1);
 
-    RECT frame = Frame();
-    int height = frame.bottom - frame.top;
-    printf("CPU per tick, vellomar + X server against a bare Xlib loop (Delay 5, %dx%d frame):\n",
-           frame.right - frame.left, height);
-    for (int rows : {1, 10000}) {
-        int rowsPerTick = rows < height ? rows : height;
-        *shared = 0;
-        pid_t bare = fork();
-        if (bare == 0) {
-            _exit(RunBaseline(server.name.c_str(), window, rows, 5, shared));
+    const BenchScreen screens[] = {
+        {"1024x768", "1024x768x24", {{0, 0, 1024, 768}}},
+        {"3840x2160", "3840x2160x24", {{0, 0, 3840, 2160}}},
+        {"2 x 2560x1440", "5120x1440x24", {{0, 0, 2560, 1440}, {2560, 0, 5120, 1440}}},
+    };
+    for (size_t s = 0; s < sizeof screens / sizeof screens[0]; s++) {
+        const BenchScreen& screen = screens[s];
+        if (only && !strstr(only, screen.name)) continue;
+        std::string folder = data + "/screen" + std::to_string(s);
+        RECT frame = FrameIn(screen.monitors[0]);
+        mkdir(folder.c_str(), 0755);
+        if (!MakeCountingFile(folder + "/rows", frame.right - frame.left)) {
+            fprintf(stderr, "cannot write %s\n", folder.c_str());
+            return 1;
         }
-        Measure b = MeasureRun(&server, window, bare, seconds, 0, shared, 5);
-        Stop(bare);
-        pid_t ours = StartProgram({vellomar, "-window-id", id, "-folder", folder, "-delay", "5", "-rows",
-                                   std::to_string(rows)});
-        Measure o = MeasureRun(&server, window, ours, seconds, rowsPerTick, nullptr, 5);
-        Stop(ours);
-        printf("  Rows %-5d  bare %.0f ticks/s %.3f ms/tick   vellomar %.0f ticks/s %.3f ms/tick   ratio %.3f\n",
-               rows, b.frames / b.seconds, 1000 * b.cpu / b.frames, o.frames / o.seconds, 1000 * o.cpu / o.frames,
-               (o.cpu / o.frames) / (b.cpu / b.frames));
+        Rig rig;
+        if (!StartRig(&rig, screen)) {
+            fprintf(stderr, "the X server for %s did not start\n", screen.name);
+            return 1;
+        }
+        TickPairs(&rig, screen, vellomar, folder, seconds, pairs);
+        if (s == 0) MemscrollerPairs(&rig, screen, vellomar, memscroller, folder, seconds, pairs);
+        if (screen.monitors.size() == 1 && screen.monitors[0].right == 3840) {
+            StartPairs(&rig, screen, vellomar, tree, 11);
+            MemoryOnce(&rig, screen, vellomar, folder);
+        }
+        StopXServer(&rig.server);
+        unlink((folder + "/rows").c_str());
     }
-
-    const int kDelayMs = 10;
-    printf("CPU per frame, vellomar + X server against memscroller + X server (delay %d ms, %dx%d window):\n",
-           kDelayMs, kScreenWidth, kScreenHeight);
-    pid_t peer = StartProgram({memscroller, "--window-id", id, "--delay", std::to_string(kDelayMs * 1000)});
-    Measure p = MeasureRun(&server, window, peer, seconds, 0, nullptr, kDelayMs);
-    Stop(peer);
-    pid_t ours = StartProgram({vellomar, "-window-id", id, "-folder", folder, "-delay", std::to_string(kDelayMs),
-                               "-rows", "1"});
-    Measure o = MeasureRun(&server, window, ours, seconds, 1, nullptr, kDelayMs);
-    Stop(ours);
-    printf("  memscroller %.3f ms/frame (frames taken as time/delay)   vellomar %.0f frames/s %.3f ms/frame"
-           "   ratio %.3f\n",
-           1000 * p.cpu / p.frames, o.frames / o.seconds, 1000 * o.cpu / o.frames,
-           (o.cpu / o.frames) / (p.cpu / p.frames));
-    StopXServer(&server);
     return 0;
 }

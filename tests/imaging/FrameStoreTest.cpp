@@ -1,8 +1,8 @@
 // The frame store against plain frame bits stepped by the core's scroll: after every
 // step, across several turns of the ring, its rows read from the top are the plain
 // picture's byte for byte, for strips of one row up to the whole frame; the white rows
-// count down as the stream's rows come in; unrolled it is the plain picture; and a failed
-// read ends both alike.
+// count down as the stream's rows come in; unrolled it is the plain picture, white rows
+// and all; and a failed read ends both alike.
 #include "core/FrameBits.h"
 #include "core/FrameStore.h"
 #include "core/ScrollFrameBits.h"
@@ -29,10 +29,11 @@ void MakeDrive() {
     ASSERT_TRUE(TestWriteFile("T:\\b", b));
 }
 
-// The plain bottom-up picture and the store, row by row from the top.
+// The plain bottom-up picture and the store, row by row from the top, below the white
+// rows (which the store does not hold in memory).
 void ExpectSamePicture(const std::vector<BYTE>& plain, const FrameStore& store) {
     int stride = RowStride(store.width, 4);
-    for (int top = 0; top < store.height; top++) {
+    for (int top = store.whiteRows; top < store.height; top++) {
         ASSERT_EQ(0, memcmp(&plain[(size_t)(store.height - 1 - top) * stride],
                             FrameStoreRowFromTop(&store, top), stride))
             << "row " << top << " from the top";
@@ -83,6 +84,31 @@ TEST(FrameStore, EveryStepGivesThePlainPicture) {
         EXPECT_EQ(0, memcmp(plain.data(), store.bits, plain.size()));
         FrameStoreFree(&store);
         EXPECT_EQ(nullptr, store.bits);
+        DriveStreamDestroy(plainStream);
+        DriveStreamDestroy(storeStream);
+    }
+}
+
+TEST(FrameStore, UnrolledWhileWhiteRowsRemainTheyAreWhite) {
+    // A capture soon after the start: the rows the stream has not reached are white in
+    // the bits, whatever the block held before.
+    MakeDrive();
+    for (int steps : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << steps << " steps");
+        DriveStream* plainStream = DriveStreamCreate('T');
+        DriveStream* storeStream = DriveStreamCreate('T');
+        ASSERT_TRUE(plainStream && storeStream);
+        std::vector<BYTE> plain((size_t)ImageSize(5, 9, 4), 0xFF);
+        FrameStore store = {};
+        ASSERT_EQ(1, FrameStoreCreate(&store, 5, 9));
+        memset(store.bits, 0x5A, plain.size());
+        for (int step = 0; step < steps; step++) {
+            plainStream = ScrollFrameBits(plainStream, plain.data(), 5, 9, 2);
+            storeStream = FrameStoreStep(&store, storeStream, 2);
+        }
+        FrameStoreUnroll(&store);
+        EXPECT_EQ(0, memcmp(plain.data(), store.bits, plain.size()));
+        FrameStoreFree(&store);
         DriveStreamDestroy(plainStream);
         DriveStreamDestroy(storeStream);
     }

@@ -52,45 +52,61 @@ void ExpectChannel(uint32_t pixel, uint32_t mask, BYTE value, const char* name) 
     }
 }
 
+// Every TrueColor layout a server may have.
+struct Layout {
+    int line;
+    int bitsPerPixel;
+    bool msbFirst;
+    uint32_t red, green, blue;
+} const kLayouts[] = {
+    {__LINE__, 32, false, 0xff0000, 0x00ff00, 0x0000ff},  // the usual 24-bit display
+    {__LINE__, 32, true, 0xff0000, 0x00ff00, 0x0000ff},   // a big-endian server
+    {__LINE__, 32, false, 0x0000ff, 0x00ff00, 0xff0000},  // red and blue swapped
+    {__LINE__, 24, false, 0xff0000, 0x00ff00, 0x0000ff},  // packed 24-bit pixels
+    {__LINE__, 24, true, 0xff0000, 0x00ff00, 0x0000ff},
+    {__LINE__, 16, false, 0xf800, 0x07e0, 0x001f},        // 565
+    {__LINE__, 16, true, 0xf800, 0x07e0, 0x001f},
+    {__LINE__, 16, false, 0x7c00, 0x03e0, 0x001f},        // 555, a depth of 15
+    {__LINE__, 32, false, 0x3ff00000, 0x000ffc00, 0x000003ff},  // 10 bits a channel
+};
+
+PixelFormat FormatFor(const Layout& c) {
+    PixelFormat format = {};
+    format.bitsPerPixel = c.bitsPerPixel;
+    format.msbFirst = c.msbFirst;
+    format.redMask = c.red;
+    format.greenMask = c.green;
+    format.blueMask = c.blue;
+    return format;
+}
+
+// The plain loop and every vector shuffle this processor has.
+std::vector<PixelVector> PathsHere() {
+    std::vector<PixelVector> paths = {PixelVectorNone};
+    PixelVector best = BestPixelVector();
+    if (best >= PixelVectorSsse3) paths.push_back(PixelVectorSsse3);
+    if (best >= PixelVectorAvx2) paths.push_back(PixelVectorAvx2);
+    return paths;
+}
+
 }  // namespace
 
 TEST(PixelFormat, EveryTrueColorLayout) {
-    struct Case {
-        int line;
-        int bitsPerPixel;
-        bool msbFirst;
-        uint32_t red, green, blue;
-    } cases[] = {
-        {__LINE__, 32, false, 0xff0000, 0x00ff00, 0x0000ff},  // the usual 24-bit display
-        {__LINE__, 32, true, 0xff0000, 0x00ff00, 0x0000ff},   // a big-endian server
-        {__LINE__, 32, false, 0x0000ff, 0x00ff00, 0xff0000},  // red and blue swapped
-        {__LINE__, 24, false, 0xff0000, 0x00ff00, 0x0000ff},  // packed 24-bit pixels
-        {__LINE__, 24, true, 0xff0000, 0x00ff00, 0x0000ff},
-        {__LINE__, 16, false, 0xf800, 0x07e0, 0x001f},        // 565
-        {__LINE__, 16, true, 0xf800, 0x07e0, 0x001f},
-        {__LINE__, 16, false, 0x7c00, 0x03e0, 0x001f},        // 555, a depth of 15
-        {__LINE__, 32, false, 0x3ff00000, 0x000ffc00, 0x000003ff},  // 10 bits a channel
-    };
-    for (const Case& c : cases) {
+    for (const Layout& c : kLayouts) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        PixelFormat format = {};
-        format.bitsPerPixel = c.bitsPerPixel;
-        format.msbFirst = c.msbFirst;
-        format.redMask = c.red;
-        format.greenMask = c.green;
-        format.blueMask = c.blue;
+        PixelFormat format = FormatFor(c);
         ASSERT_EQ(1, PixelFormatInit(&format));
+        // Shuffle formats: 32-bit and 24-bit pixels of whole-byte channels.
+        bool wholeBytes = c.bitsPerPixel >= 24 && (c.red | c.green | c.blue) == 0xffffffu;
+        EXPECT_EQ(wholeBytes, format.vector != PixelVectorNone);
         int bytes = c.bitsPerPixel / 8;
         int bytesPerLine = kWidth * bytes + 5;  // lines longer than the pixels, as X pads them
         std::vector<char> image((size_t)bytesPerLine * kHeight, (char)0x5A);
         // Both rows in two calls, the way a step and a repaint ask for them, each into the
         // band's first row.
         FrameStore frame = {const_cast<BYTE*>(&kBits[0][0]), kWidth, kHeight, 0, 0};
-        std::vector<char> band((size_t)bytesPerLine, (char)0x5A);
-        for (int y = kHeight - 1; y >= 0; y--) {
-            ConvertFrameRows(format, frame, y, 1, band.data(), bytesPerLine);
-            std::copy(band.begin(), band.end(), image.begin() + (ptrdiff_t)y * bytesPerLine);
-        }
+        ConvertFrameRows(format, frame, 1, 1, image.data() + bytesPerLine, bytesPerLine);
+        ConvertFrameRows(format, frame, 0, 1, image.data(), bytesPerLine);
         for (int y = 0; y < kHeight; y++) {
             for (int x = 0; x < kWidth; x++) {
                 BYTE b, g, r;
@@ -108,6 +124,48 @@ TEST(PixelFormat, EveryTrueColorLayout) {
             }
             // The line's padding is not written.
             EXPECT_EQ((char)0x5A, image[(size_t)y * bytesPerLine + kWidth * bytes]) << y;
+        }
+    }
+}
+
+// The vector shuffles against the plain loop, byte for byte, the line's padding included:
+// every layout, widths around each path's step (4 and 8 pixels) with and without row
+// padding, over a ring whose rows wrap. The frame bits are a block of their exact size,
+// so that a load past the last memory row's pixels is an overrun the sanitizer reports.
+TEST(PixelFormat, VectorShufflesMatchThePlainLoop) {
+    const int kWidths[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 21, 31, 32, 33, 1023, 1024};
+    const int kRows = 3;
+    for (const Layout& c : kLayouts) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        for (int width : kWidths) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            BYTE* bits = AllocImage(width, kRows, 4);
+            ASSERT_NE(nullptr, bits);
+            uint32_t seed = (uint32_t)width * 2654435761u;
+            for (int i = 0; i < ImageSize(width, kRows, 4); i++) {
+                seed = seed * 1664525u + 1013904223u;
+                bits[i] = (BYTE)(seed >> 24);
+            }
+            FrameStore frame = {bits, width, kRows, 1, 0};
+            int bytesPerLine = width * c.bitsPerPixel / 8 + 5;
+            std::vector<char> plain((size_t)bytesPerLine * kRows, (char)0x5A);
+            for (PixelVector path : PathsHere()) {
+                SCOPED_TRACE(testing::Message() << "path " << path);
+                PixelFormat format = FormatFor(c);
+                ASSERT_EQ(1, PixelFormatInit(&format));
+                if (path != PixelVectorNone && format.vector == PixelVectorNone) {
+                    continue;  // a layout without whole-byte channels has the plain loop only
+                }
+                format.vector = path;
+                std::vector<char> image((size_t)bytesPerLine * kRows, (char)0x5A);
+                ConvertFrameRows(format, frame, 0, kRows, image.data(), bytesPerLine);
+                if (path == PixelVectorNone) {
+                    plain = image;
+                } else {
+                    EXPECT_EQ(plain, image);
+                }
+            }
+            FreeImage(bits);
         }
     }
 }

@@ -203,6 +203,52 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
     }
 }
 
+TEST(X11Saver, AFrameTallerThanAnImageSliceShowsWhole) {
+    // A frame of 320 x 2400 at full-frame steps: its rows reach the server through two
+    // image slices in turn, with and without shared memory.
+    std::string folder = MakeFixtureFolder();
+    struct Case {
+        int line;
+        std::vector<std::string> serverOptions;
+    } cases[] = {
+        {__LINE__, {}},
+        {__LINE__, {"-extension", "MIT-SHM"}},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        XServer server;
+        XServerScope serverScope = {&server};
+        ASSERT_TRUE(StartXServer(&server, "400x2400x24", c.serverOptions));
+        Display* display = server.display;
+        Picture desktop = PaintDesktop(&server);
+        SaverRun run = StartSaver(server, {"-folder", folder, "-delay", "60", "-rows", "10000"});
+        SaverScope runScope = {&run};
+        RECT frame = FrameRectFor(400, 2400, 80, 100);
+        ASSERT_TRUE(WaitUntilReady(&server, desktop, frame)) << SaverErrors(run);
+        usleep(300000);
+        PressKey(display, XK_p);
+        Picture held;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                Picture first = ReadScreen(display, frame);
+                usleep(150000);
+                held = ReadScreen(display, frame);
+                std::string where;
+                return SamePicture(first, held, &where);
+            },
+            3000));
+        std::vector<BYTE> bits;
+        EXPECT_GE(MatchingSteps(display, held, folder, frame.right - frame.left, frame.bottom - frame.top, 10000, 100,
+                                &bits),
+                  1)
+            << "the held frame is no frame of the model";
+        PressKey(display, XK_q);
+        int status = -1;
+        EXPECT_TRUE(WaitForExit(&run, 3000, &status));
+        EXPECT_EQ("", SaverErrors(run));
+    }
+}
+
 TEST(X11Saver, InputThatEndsItAndInputThatDoesNot) {
     std::string folder = MakeFixtureFolder();
     XServer server;

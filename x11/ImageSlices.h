@@ -1,0 +1,48 @@
+// The images that the frame's pixels reach the server through: two slices of up to
+// kImageSliceBytes each, as wide as the frame, in shared memory when the server offers it
+// (MIT-SHM on a local display), else in our own memory, sent with the request. Rows are
+// converted into one slice and put from it while the server still reads the other, so
+// that a whole frame goes through a megabyte instead of an image of its own size (27 MB
+// at 4K), and the program keeps one whole copy of the frame, its bits:
+//
+//   frame rows  0 ..... s-1 | s ..... 2s-1 | 2s ..... 3s-1 | ...
+//   slice        A            B              A (once the server has read A)
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+const int kImageSliceBytes = 512 << 10;
+const int kImageSlices = 2;
+
+struct ImageSlice {
+    XImage* image;  // null when none is made
+    XShmSegmentInfo segment;
+    // A shared put is read by the server after the request returns, until it sends the
+    // completion event; the pixels must not be written before.
+    bool busy;
+};
+
+struct ImageSlices {
+    ImageSlice slices[kImageSlices];
+    int rows;  // rows of each slice; 0 when none is made
+    int next;  // the slice that the next rows go into
+    bool shared;
+    int completionType;  // the completion event's type, when shared
+};
+
+// Makes the slices for rows `width` pixels wide of the visual, at most `height` rows each;
+// shared memory is tried first (unless `allowShared` is false) and given up quietly for
+// plain images when the server cannot attach a segment. 1, or 0 when none could be made.
+int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int depth, int width, int height,
+                      bool allowShared);
+void ImageSlicesDestroy(ImageSlices* slices, Display* display);
+// The slice that the next rows go into, once the server has read its last shared put (or
+// has failed it): its first `rows` rows are then filled and put with ImageSlicesPut.
+XImage* ImageSlicesNext(ImageSlices* slices, Display* display);
+// Puts the first `height` rows of the slice ImageSlicesNext gave at (x, y) of `drawable`,
+// and moves on to the other slice.
+void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC gc, int x, int y, int height);
+// True when `event` is the completion of one of the slices' puts (which it then takes
+// note of).
+bool ImageSlicesCompleted(ImageSlices* slices, const XEvent& event);
