@@ -1,5 +1,6 @@
 #include "core/SaverModel.h"
 
+#include "core/FrameBits.h"
 #include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
@@ -8,9 +9,9 @@ void SaverModelStart(SaverModel* model, const SaverSettings& settings, int color
     model->settings = settings;
     model->colorDepth = colorDepth;
     if (SaverModelShowsFrame(model)) {
-        model->stream = DriveStreamCreate(settings.Drive);
+        model->reader = StreamReaderCreate(settings.Drive, kSaverReadAheadBytes);
     }
-    model->started = 1;  // also when the stream failed: it is not retried
+    model->started = 1;
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {
@@ -21,17 +22,20 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     model->frameRect = LayoutFrameRectIn(area, model->settings.Width, model->settings.Height);
     FrameStoreCreate(&model->frame, model->frameRect.right - model->frameRect.left,
                      model->frameRect.bottom - model->frameRect.top);
+    if (model->frame.bits) {
+        // A strip being taken and the next one ready behind it: a step is fed as long as
+        // the disk keeps up. A ring that cannot grow leaves steps of a whole frame waiting.
+        long long strip = (long long)RowStride(model->frame.width, 4) *
+                          ScrollStepRows(model->settings.Rows, model->frame.height);
+        long long ahead = 2 * strip > kSaverReadAheadBytes ? 2 * strip : kSaverReadAheadBytes;
+        StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
+    }
 }
 
 int SaverModelStep(SaverModel* model) {
-    if (!model->stream || !model->frame.bits) {
-        return 0;
-    }
-    model->stream = FrameStoreStep(&model->frame, model->stream, model->settings.Rows);
-    if (!model->stream) {
-        return 0;
-    }
-    return ScrollStepRows(model->settings.Rows, model->frame.height);
+    int moved = FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
+    model->owedStep = moved == 0 && model->reader && model->frame.bits;
+    return moved;
 }
 
 SaverCommand SaverKeyCommand(const SaverModel* model, char key) {
@@ -73,5 +77,5 @@ int SaverModelCapture(SaverModel* model, const char* path) {
 
 void SaverModelFree(SaverModel* model) {
     FrameStoreFree(&model->frame);
-    model->stream = DriveStreamDestroy(model->stream);
+    model->reader = StreamReaderDestroy(model->reader);
 }

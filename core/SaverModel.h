@@ -13,8 +13,8 @@
 //   the end                    SaverModelFree             -
 #pragma once
 
-#include "core/DriveStream.h"
 #include "core/FrameStore.h"
+#include "core/StreamReader.h"
 #include "core/SaverSettings.h"
 #include "platform/Platform.h"
 
@@ -22,6 +22,13 @@
 inline constexpr int kSaverHoldMs = 30000;
 // How long a full-screen saver that lost activation holds before it steps again.
 inline constexpr int kSaverInactiveHoldMs = 5000;
+// The reader's ring before the frame is laid out, and at least afterwards: its bytes are
+// read ahead of the steps.
+inline constexpr int kSaverReadAheadBytes = 256 * 1024;
+// How soon a step that found its strip not ready is tried again, rather than a whole
+// delay later: a slow disk, or a reader that has just started, delays the picture only
+// as long as the bytes take.
+inline constexpr int kSaverCatchUpMs = 10;
 // From this delay on, activation changes leave a running timer alone: a 5-second hold
 // would not be noticed against steps this far apart.
 inline constexpr int kSaverLongDelayMs = 5000;
@@ -31,6 +38,7 @@ enum SaverTimer {
     SaverNoTimer = 0,
     SaverStepTimer = 1,
     SaverHoldTimer = 2,
+    SaverCatchUpTimer = 3,  // runs beside the step timer while a step is owed
 };
 
 // A timer to start: which and its period.
@@ -51,27 +59,32 @@ struct SaverModel {
     SaverSettings settings;
     int started;     // 1 once SaverModelStart has run
     int colorDepth;  // bits per pixel of the display, measured at the start
-    DriveStream* stream;
+    StreamReader* reader;  // the drive's stream, read on a thread of its own
     FrameStore frame;
     RECT frameRect;    // client coordinates
     SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
+    int owedStep;      // 1 when the last step found its strip not ready: try again soon
 };
 
-// The first set-up of a process: keeps the settings and the depth, and creates the stream
-// (none on a display of 8 bits or less, which cannot show raw bytes as colours, so the
-// drive is never read). A stream that cannot be made leaves the model without one.
+// The first set-up of a process: keeps the settings and the depth, and starts the reader
+// of the drive (none on a display of 8 bits or less, which cannot show raw bytes as
+// colours, so the drive is never read). It returns at once: the drive is opened on the
+// reader's thread, and a drive that is missing or empty is tried again at a slow pace.
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth);
 // True when the display can show the picture; otherwise the front end shows the
 // colour-depth message instead.
 bool SaverModelShowsFrame(const SaverModel* model);
 // Lays the frame out in `area` (client coordinates: the primary monitor's part of a full
 // screen window, or the whole client area of a child) by the Width and Height settings,
-// and gives it fresh white frame bits (none when they cannot be had). Takes no step.
+// and gives it fresh white frame bits (none when they cannot be had). Takes no step. The
+// reader is asked to keep two strips ready, at least kSaverReadAheadBytes.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when
-// nothing is to change on the screen (no stream, no bits, or the stream failed now and is
-// gone: the picture then stands still).
+// nothing is to change on the screen (no reader, no bits, or the reader has not got the
+// strip ready yet: the picture waits, owedStep is set, and a later step takes the same
+// bytes; the front end tries again kSaverCatchUpMs later unless it holds). It never
+// waits for the disk.
 int SaverModelStep(SaverModel* model);
 // What key `key` (an upper-case letter, or any other character) asks for now.
 SaverCommand SaverKeyCommand(const SaverModel* model, char key);
@@ -84,5 +97,5 @@ int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* 
 // Writes the frame bits to the capture file at `path` (unrolled: no step runs during a
 // hold, so they are what the screen shows): 1 when written, 0 when not.
 int SaverModelCapture(SaverModel* model, const char* path);
-// Frees the frame bits and destroys the stream.
+// Frees the frame bits and stops the reader, without waiting for a read that stalls.
 void SaverModelFree(SaverModel* model);

@@ -247,6 +247,8 @@ void Run() {
             if (Reached(now, x.nextStep)) {
                 x.nextStep = now;
             }
+        } else if (!Holding() && x.model.owedStep) {
+            StepPicture();  // the reader had not got the strip ready: it comes a little late
         }
         CheckDesktopGrab();
         XFlush(display);
@@ -258,6 +260,9 @@ void Run() {
         }
         now = Now();
         int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
+        if (!Holding() && x.model.owedStep && timeout > kSaverCatchUpMs) {
+            timeout = kSaverCatchUpMs;
+        }
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
         }
