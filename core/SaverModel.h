@@ -10,7 +10,11 @@
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
 //   the hold runs out          SaverStepStart + step      -
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
+//   a step was owed            SaverModelStep again       as for a step tick, soon
 //   the end                    SaverModelFree             -
+//
+// The drive is read on the reader's thread (StreamReader.h); everything here runs on the
+// front end's one thread and shares with the reader only what StreamReader guards.
 #pragma once
 
 #include "core/FrameStore.h"

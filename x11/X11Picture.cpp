@@ -161,8 +161,8 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    // A failed read has destroyed the stream; like the Windows saver, the screen is then
-    // left as it is and the picture stands still from now on.
+    // A step whose strip the reader has not got ready yet leaves the screen as it is; the
+    // loop tries it again soon.
     int rows = SaverModelStep(&m);
     if (rows <= 0) {
         return;

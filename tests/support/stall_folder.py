@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 # A read-only FUSE folder that stands in for a drive that stops answering or is not
-# there yet: python3 stall_folder.py MOUNT CONTROL
+# there yet: python3 stall_folder.py MOUNT CONTROL [SECONDS]
 #   MOUNT holds one file, "bytes", of 3000 bytes (byte i is i * 7 + i // 256, mod 256).
-#   While CONTROL/stall exists, every read of it waits (at most 3 s, or until the flag is
-#   removed), and CONTROL/stalled marks that a read is waiting.
+#   While CONTROL/stall exists, every read of it waits (at most SECONDS, 3 unless given,
+#   or until the flag is removed), and CONTROL/stalled marks that a read is waiting.
 #   While CONTROL/absent exists, MOUNT is empty.
 # Runs in the foreground until unmounted (fusermount3 -u MOUNT) or killed.
 import errno
@@ -18,8 +18,9 @@ CONTENT = bytes((i * 7 + i // 256) % 256 for i in range(3000))
 
 
 class StallFolder(fusepy.Operations):
-    def __init__(self, control):
+    def __init__(self, control, seconds):
         self.control = control
+        self.seconds = seconds
 
     def flag(self, name):
         return os.path.exists(os.path.join(self.control, name))
@@ -45,7 +46,7 @@ class StallFolder(fusepy.Operations):
         if self.flag("stall"):
             marker = os.path.join(self.control, "stalled")
             open(marker, "w").close()
-            end = time.time() + 3
+            end = time.time() + self.seconds
             while self.flag("stall") and time.time() < end:
                 time.sleep(0.01)
             os.unlink(marker)
@@ -54,4 +55,5 @@ class StallFolder(fusepy.Operations):
 
 if __name__ == "__main__":
     # direct_io: every read reaches the folder, none is answered from the page cache.
-    fusepy.FUSE(StallFolder(sys.argv[2]), sys.argv[1], foreground=True, ro=True, direct_io=True)
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
+    fusepy.FUSE(StallFolder(sys.argv[2], seconds), sys.argv[1], foreground=True, ro=True, direct_io=True)
