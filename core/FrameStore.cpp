@@ -67,6 +67,14 @@ int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows) {
     return moved;
 }
 
+BYTE* FrameStoreSwapBits(FrameStore* store, BYTE* full) {
+    BYTE* old = store->bits;
+    store->bits = full;
+    store->base = 0;
+    store->whiteRows = 0;
+    return old;
+}
+
 void FrameStoreUnroll(FrameStore* store) {
     UnrollFrameRing(store->bits, store->width, store->height, &store->base);
 }

@@ -39,6 +39,9 @@ DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows);
 // nothing changed: the step is the same one at a later tick. The caller is the reader's
 // one taker.
 int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows);
+// A whole new picture: `full` (frame-sized bottom-up bits, a heap block) takes the place
+// of the bits, which are returned for the caller to reuse or free.
+BYTE* FrameStoreSwapBits(FrameStore* store, BYTE* full);
 // Turns the ring into plain bottom-up frame bits (base 0), the picture unchanged: what a
 // capture file holds.
 void FrameStoreUnroll(FrameStore* store);

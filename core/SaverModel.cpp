@@ -30,10 +30,47 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
         long long ahead = 2 * strip > kSaverReadAheadBytes ? 2 * strip : kSaverReadAheadBytes;
         StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
     }
+    int size = model->frame.bits ? ImageSize(model->frame.width, model->frame.height, 4) : 0;
+    bool wholeFrames = model->frame.bits &&
+                       ScrollStepRows(model->settings.Rows, model->frame.height) == model->frame.height;
+    if (model->lentBytes && (!wholeFrames || model->lentBytes != size)) {
+        // A frame of another size: the bytes read for the old one go back, in order.
+        StreamReaderRecall(model->reader);
+        model->lentBytes = 0;
+    }
+    if (wholeFrames && !model->lentBytes && model->reader) {
+        BYTE* block = AllocImage(model->frame.width, model->frame.height, 4);
+        if (block && StreamReaderLend(model->reader, block, size) > 0) {
+            model->lentBytes = size;
+        } else {
+            FreeImage(block);
+        }
+    }
 }
 
+namespace {
+
+// A whole frame a step: the lent block, once full, is the new picture, and the old one is
+// lent for the next.
+int TakeWholeFrame(SaverModel* model) {
+    BYTE* full = (BYTE*)StreamReaderTakeLent(model->reader);
+    if (!full) {
+        return 0;
+    }
+    BYTE* old = FrameStoreSwapBits(&model->frame, full);
+    if (StreamReaderLend(model->reader, old, model->lentBytes) < 1) {
+        FreeImage(old);
+        model->lentBytes = 0;
+    }
+    return model->frame.height;
+}
+
+}  // namespace
+
 int SaverModelStep(SaverModel* model) {
-    int moved = FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
+    int moved = model->lentBytes && model->frame.bits
+                    ? TakeWholeFrame(model)
+                    : FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
     model->owedStep = moved == 0 && model->reader && model->frame.bits;
     return moved;
 }
@@ -77,5 +114,6 @@ int SaverModelCapture(SaverModel* model, const char* path) {
 
 void SaverModelFree(SaverModel* model) {
     FrameStoreFree(&model->frame);
-    model->reader = StreamReaderDestroy(model->reader);
+    model->reader = StreamReaderDestroy(model->reader);  // frees a lent block too
+    model->lentBytes = 0;
 }

@@ -68,6 +68,7 @@ struct SaverModel {
     RECT frameRect;    // client coordinates
     SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
     int owedStep;      // 1 when the last step found its strip not ready: try again soon
+    int lentBytes;     // a whole frame's block lent to the reader, of this size; 0 none
 };
 
 // The first set-up of a process: keeps the settings and the depth, and starts the reader
@@ -81,7 +82,9 @@ bool SaverModelShowsFrame(const SaverModel* model);
 // Lays the frame out in `area` (client coordinates: the primary monitor's part of a full
 // screen window, or the whole client area of a child) by the Width and Height settings,
 // and gives it fresh white frame bits (none when they cannot be had). Takes no step. The
-// reader is asked to keep two strips ready, at least kSaverReadAheadBytes.
+// reader is asked to keep two strips ready, at least kSaverReadAheadBytes; when every step
+// replaces the whole frame, it is lent a second frame to read the next one into, which
+// then takes the place of the shown one with no copy.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when

@@ -43,6 +43,11 @@ struct StreamReader {
     int filled;  // bytes ready
     char* spare;  // a larger ring asked for, not yet in place; null when none
     int spareCapacity;
+    char* block;  // lent to be filled straight from the disk; null when none
+    int blockLength;
+    int blockHave;     // bytes of it filled
+    bool writing;      // the thread is reading into the block, outside the mutex
+    bool recalling;    // the block is to go back into the ring once the read is done
     // Set at creation, read-only afterwards.
     char drive;
     StreamReaderPacing pacing;
@@ -81,6 +86,7 @@ struct ReaderWork {
 void FreeReader(StreamReader* reader) {
     HeapFree(GetProcessHeap(), 0, reader->ring);
     HeapFree(GetProcessHeap(), 0, reader->spare);
+    HeapFree(GetProcessHeap(), 0, reader->block);
     HeapFree(GetProcessHeap(), 0, reader->pass);
     reader->~StreamReader();
     HeapFree(GetProcessHeap(), 0, reader);
@@ -128,20 +134,77 @@ char* InstallSpare(StreamReader* reader) {
     return old;
 }
 
+// Copies `count` ready bytes from the head of the ring to `to` and takes them. Under the
+// mutex.
+void TakeFromRing(StreamReader* reader, char* to, int count) {
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(to, reader->ring + reader->start, first);
+    memcpy(to + first, reader->ring, count - first);
+    reader->start += count;
+    if (reader->start >= reader->capacity) {
+        reader->start -= reader->capacity;
+    }
+    reader->filled -= count;
+}
+
+// Puts the lent block's bytes back before the ring's and drops the block; false when they
+// do not fit yet (a larger ring is still to be put in place). Under the mutex; the block
+// is given back for the caller of this to free outside it.
+bool ReturnBlock(StreamReader* reader, char** freed) {
+    int count = reader->blockHave;
+    if (reader->filled + count > reader->capacity) {
+        return false;
+    }
+    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(reader->ring + reader->start, reader->block, first);
+    memcpy(reader->ring, reader->block + first, count - first);
+    reader->filled += count;
+    *freed = reader->block;
+    reader->block = nullptr;
+    reader->blockLength = reader->blockHave = 0;
+    reader->recalling = false;
+    return true;
+}
+
 // Waits until the ring has room and the thread has something to do now: a pass under way,
-// a pass to repeat, or a walk that is due. Gives the free part's offset and contiguous
-// size; false once the reader is stopped.
-bool WaitForRoom(StreamReader* reader, const ReaderWork& work, int* at, int* room) {
+// a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
+// the free part of the ring after the filled one, or the rest of a lent block; false once
+// the reader is stopped.
+bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int* room) {
     std::unique_lock<std::mutex> held(reader->lock);
     for (;;) {
         if (reader->stopping) {
             return false;
         }
+        char* freed = nullptr;
         if (reader->spare) {
-            char* old = InstallSpare(reader);
+            freed = InstallSpare(reader);
+        } else if (reader->recalling && ReturnBlock(reader, &freed)) {
+        }
+        if (freed) {
             held.unlock();
-            HeapFree(GetProcessHeap(), 0, old);
+            HeapFree(GetProcessHeap(), 0, freed);
             held.lock();
+            continue;
+        }
+        if (reader->block) {
+            // The ring's bytes come first, then the disk's straight into the block.
+            int moved = std::min(reader->filled, reader->blockLength - reader->blockHave);
+            TakeFromRing(reader, reader->block + reader->blockHave, moved);
+            reader->blockHave += moved;
+            if (reader->blockHave < reader->blockLength &&
+                (work.stream || work.repeating || Clock::now() >= work.nextWalk)) {
+                *space = reader->block + reader->blockHave;
+                *room = reader->blockLength - reader->blockHave;
+                reader->writing = true;
+                return true;
+            }
+            if (reader->blockHave < reader->blockLength) {
+                reader->wake.wait_until(held, work.nextWalk);
+            } else {
+                reader->wake.wait(held);
+            }
             continue;
         }
         if (reader->filled < reader->capacity) {
@@ -157,14 +220,19 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, int* at, int* roo
     if (end >= reader->capacity) {
         end -= reader->capacity;
     }
-    *at = end;
+    *space = reader->ring + end;
     *room = end < reader->start ? reader->start - end : reader->capacity - end;
     return true;
 }
 
+// Adds what was written at the place WaitForRoom gave: to the block or to the ring.
 void Publish(StreamReader* reader, int count) {
     std::lock_guard<std::mutex> held(reader->lock);
-    reader->filled += count;
+    if (reader->writing) {
+        reader->blockHave += count;
+    } else {
+        reader->filled += count;
+    }
 }
 
 // Copies the kept pass end to end until it is a chunk long (or the copy is full), so that
@@ -256,16 +324,23 @@ void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
 void ReaderRun(StreamReader* reader) {
     ReaderWork work = {};
     work.nextWalk = Clock::now();
-    int at = 0;
+    char* space = nullptr;
     int room = 0;
-    while (WaitForRoom(reader, work, &at, &room)) {
-        char* space = reader->ring + at;  // the thread alone replaces the ring
-        room = std::min<int>(room, StreamReaderChunkBytes);
+    while (WaitForRoom(reader, work, &space, &room)) {
+        // The thread alone replaces the ring and drops a block; a caller takes a block
+        // back only once it is full, so `space` stays good until Publish. Straight into a
+        // block, reads go in one piece: a whole frame costs one platform read per file.
+        // (`writing` is set by this thread alone.)
+        if (!reader->writing) {
+            room = std::min<int>(room, StreamReaderChunkBytes);
+        }
         if (work.repeating) {
             Repeat(reader, &work, space, room);
         } else {
             Walk(reader, &work, space, room);
         }
+        std::lock_guard<std::mutex> held(reader->lock);
+        reader->writing = false;
     }
     work.stream = reader->source.destroy(work.stream);
     LetGo(reader, false);
@@ -354,15 +429,57 @@ int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
     if (reader->filled < length) {
         return 0;
     }
-    int first = std::min(length, reader->capacity - reader->start);
-    memcpy(buffer, reader->ring + reader->start, first);
-    memcpy((char*)buffer + first, reader->ring, length - first);
-    reader->start += length;
-    if (reader->start >= reader->capacity) {
-        reader->start -= reader->capacity;
-    }
-    reader->filled -= length;
+    TakeFromRing(reader, (char*)buffer, length);
     reader->wake.notify_all();
+    return 1;
+}
+
+int StreamReaderLend(StreamReader* reader, void* block, int length) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (reader->block || !block || length < 1 || length > std::max(reader->capacity, reader->spareCapacity)) {
+        return -1;
+    }
+    reader->block = (char*)block;
+    reader->blockLength = length;
+    reader->blockHave = 0;
+    reader->wake.notify_all();
+    return 1;
+}
+
+void* StreamReaderTakeLent(StreamReader* reader) {
+    if (!reader) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
+        return nullptr;
+    }
+    void* block = reader->block;
+    reader->block = nullptr;
+    reader->blockLength = reader->blockHave = 0;
+    reader->wake.notify_all();
+    return block;
+}
+
+int StreamReaderRecall(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    char* freed = nullptr;
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        if (!reader->block) {
+            return 0;
+        }
+        if (reader->writing || !ReturnBlock(reader, &freed)) {
+            reader->recalling = true;  // the thread does it after its read
+        }
+        reader->wake.notify_all();
+    }
+    HeapFree(GetProcessHeap(), 0, freed);
     return 1;
 }
 

@@ -65,8 +65,22 @@ int StreamReaderReserve(StreamReader* reader, int capacity);
 // (0 or less bytes: 1 at once); 0 when fewer are ready, nothing copied, nothing taken;
 // -1 when `length` is more than the ring will ever hold.
 int StreamReaderTake(StreamReader* reader, void* buffer, int length);
-// Bytes ready to be taken now.
+// Bytes ready to be taken now (in the ring; a lent block's are not counted).
 int StreamReaderReady(StreamReader* reader);
+
+// Whole blocks read straight from the disk, with no copy: a caller that replaces all of
+// its picture at every step lends the reader a heap block (HeapAlloc) to fill with the
+// next `length` bytes, and takes it back full. While a block is lent the ring gets no new
+// bytes (those it held go first into the block), so takes of the ring wait. The reader
+// owns a lent block (and frees it when it ends) until it is taken back.
+// Lends `block`: 1; -1 when a block is lent already or `length` is more than the ring
+// holds (the caller keeps its block).
+int StreamReaderLend(StreamReader* reader, void* block, int length);
+// The lent block once it holds all its bytes (the caller owns it again), else null.
+void* StreamReaderTakeLent(StreamReader* reader);
+// Gives up the lent block: its bytes go back to the head of the ring, in order, and the
+// reader frees it (at once, or after a read into it that is under way). 1; 0 when none.
+int StreamReaderRecall(StreamReader* reader);
 // Stops the reader without waiting for its thread; returns null.
 StreamReader* StreamReaderDestroy(StreamReader* reader);
 // Reader threads of this process that have not yet ended, those of destroyed readers

@@ -4,6 +4,7 @@
 // drive that changes or appears later is picked up.
 #include "core/DriveStream.h"
 #include "core/StreamReader.h"
+#include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
 #include "tests/stream/ReaderTaking.h"
 
@@ -177,8 +178,45 @@ TEST(StreamReader, TakeIsWholeOrNothingAndRingsGrowInOrder) {
     StreamReaderDestroy(reader);
     EXPECT_TRUE(WaitForReaderThreads());
     EXPECT_EQ(0, StreamReaderTake(nullptr, nullptr, 3));
+    EXPECT_EQ(nullptr, StreamReaderTakeLent(nullptr));
+    EXPECT_EQ(0, StreamReaderRecall(nullptr));
     EXPECT_EQ(0, StreamReaderReserve(nullptr, 3));
     EXPECT_EQ(nullptr, StreamReaderDestroy(nullptr));
+}
+
+TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
+    const std::string pass = "0123456789";
+    const std::string stream = Repeated(pass, 100);
+    ResetStandIn(pass);
+    StreamReader* reader = StreamReaderCreateWith('T', 16, QuickPacing(), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(stream.substr(0, 4), TakeBytes(reader, {4}, 4));
+    double until = NowMs() + 5000;
+    while (StreamReaderReady(reader) < 16 && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(16, StreamReaderReady(reader));
+
+    // The ring's bytes go first into a block, then the disk's; a second block waits.
+    char* block = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
+    EXPECT_EQ(-1, StreamReaderLend(reader, block, 17)) << "a block the ring could never give back";
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    EXPECT_EQ(-1, StreamReaderLend(reader, block, 12));
+    char* full = nullptr;
+    while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(block, full);
+    EXPECT_EQ(stream.substr(4, 12), std::string(full, 12));
+    ASSERT_EQ(1, StreamReaderLend(reader, full, 12));
+    while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
+    ASSERT_NE(nullptr, full);
+    EXPECT_EQ(stream.substr(16, 12), std::string(full, 12));
+
+    // Given up, full or not, a block's bytes come back before the ring's.
+    ASSERT_EQ(1, StreamReaderLend(reader, full, 12));
+    SleepMs(5);
+    EXPECT_EQ(1, StreamReaderRecall(reader));
+    EXPECT_EQ(0, StreamReaderRecall(reader));
+    EXPECT_EQ(stream.substr(28, 30), TakeBytes(reader, {7, 16}, 30));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
 }
 
 TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
@@ -193,6 +231,9 @@ TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
     double start = NowMs();
     EXPECT_EQ(0, StreamReaderTake(reader, bytes, 4));
     EXPECT_EQ(0, StreamReaderReady(reader));
+    // A block lent meanwhile is the reader's to free, once its read returns.
+    EXPECT_EQ(1, StreamReaderLend(reader, HeapAlloc(GetProcessHeap(), 0, 8), 8));
+    EXPECT_EQ(nullptr, StreamReaderTakeLent(reader));
     EXPECT_EQ(nullptr, StreamReaderDestroy(reader));
     EXPECT_LT(NowMs() - start, 50) << "a take or the end waited for the read";
     EXPECT_EQ(1, StreamReaderThreads()) << "the blocked thread is still reading";

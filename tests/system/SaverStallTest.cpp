@@ -135,6 +135,7 @@ TEST_F(SaverStall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
     EXPECT_TRUE(PumpUntil(1000, [&] { return !IsWindow(run.window); })) << "the saver is still there 1 s after the key";
     printf("  the window went %lu ms after the key, the read still waiting\n", GetTickCount() - start);
     EXPECT_TRUE(WaitForExit(&run, 5000));
+    printf("  the process ended %lu ms after the key\n", GetTickCount() - start);
     EXPECT_EQ(0u, ExitCode(run));
 }
 

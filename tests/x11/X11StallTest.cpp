@@ -134,6 +134,7 @@ TEST(X11Stall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
     std::cout << "  the main thread ended " << (int)(Ms() - start) << " ms after the key, the read still waiting\n";
     int status = 0;
     ASSERT_TRUE(WaitForExit(&run, 5000, &status));
+    std::cout << "  the process ended " << (int)(Ms() - start) << " ms after the key\n";
     EXPECT_EQ(0, status);
 }
 
