@@ -22,17 +22,20 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     model->frameRect = LayoutFrameRectIn(area, model->settings.Width, model->settings.Height);
     FrameStoreCreate(&model->frame, model->frameRect.right - model->frameRect.left,
                      model->frameRect.bottom - model->frameRect.top);
-    if (model->frame.bits) {
-        // A strip being taken and the next one ready behind it: a step is fed as long as
-        // the disk keeps up. A ring that cannot grow leaves steps of a whole frame waiting.
-        long long strip = (long long)RowStride(model->frame.width, 4) *
-                          ScrollStepRows(model->settings.Rows, model->frame.height);
-        long long ahead = 2 * strip > kSaverReadAheadBytes ? 2 * strip : kSaverReadAheadBytes;
-        StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
+    if (!model->frame.bits) {
+        return;
     }
-    int size = model->frame.bits ? ImageSize(model->frame.width, model->frame.height, 4) : 0;
-    bool wholeFrames = model->frame.bits &&
-                       ScrollStepRows(model->settings.Rows, model->frame.height) == model->frame.height;
+    int size = ImageSize(model->frame.width, model->frame.height, 4);
+    long long strip = (long long)RowStride(model->frame.width, 4) *
+                      ScrollStepRows(model->settings.Rows, model->frame.height);
+    bool wholeFrames = strip == size;
+    // Rows a step: a strip being taken and the next one ready behind it, so that a step
+    // is fed as long as the disk keeps up. A whole frame a step: the next frame is read
+    // into a lent block, and the ring need only hold what a block gives back. A ring
+    // that cannot grow leaves the steps waiting.
+    long long ahead = wholeFrames ? strip : 2 * strip;
+    ahead = ahead > kSaverReadAheadBytes ? ahead : kSaverReadAheadBytes;
+    StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
     if (model->lentBytes && (!wholeFrames || model->lentBytes != size)) {
         // A frame of another size: the bytes read for the old one go back, in order.
         StreamReaderRecall(model->reader);

@@ -134,6 +134,7 @@ void Tick(HWND window, WPARAM id) {
     if (id != SaverStepTimer && id != SaverHoldTimer && id != SaverCatchUpTimer) return;  // not ours
     if (id == SaverCatchUpTimer && SaverState.model.timer == SaverHoldTimer) {
         KillTimer(window, SaverCatchUpTimer);  // a hold began while a step was owed
+        SaverState.catchingUp = false;
         return;
     }
     if (id == SaverHoldTimer) {
@@ -149,6 +150,7 @@ void Teardown(HWND window) {
     SaverStateRecord& s = SaverState;
     StopRecordedTimer(window);
     KillTimer(window, SaverCatchUpTimer);
+    s.catchingUp = false;
     SaverModelFree(&s.model);
     ReleaseScreenBand(&s.leftBand);
     ReleaseScreenBand(&s.rightBand);
