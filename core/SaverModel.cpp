@@ -53,18 +53,14 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
 
 namespace {
 
-// A whole frame a step: the lent block, once full, is the new picture, and the old one is
-// lent for the next.
+// A whole frame a step: the lent block, once full, is the new picture, and the shown one
+// is lent in its place for the next.
 int TakeWholeFrame(SaverModel* model) {
-    BYTE* full = (BYTE*)StreamReaderTakeLent(model->reader);
+    BYTE* full = (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
     if (!full) {
         return 0;
     }
-    BYTE* old = FrameStoreSwapBits(&model->frame, full);
-    if (StreamReaderLend(model->reader, old, model->lentBytes) < 1) {
-        FreeImage(old);
-        model->lentBytes = 0;
-    }
+    FrameStoreSwapBits(&model->frame, full);
     return model->frame.height;
 }
 

@@ -48,6 +48,8 @@ struct StreamReader {
     int blockHave;     // bytes of it filled
     bool writing;      // the thread is reading into the block, outside the mutex
     bool recalling;    // the block is to go back into the ring once the read is done
+    bool sleeping;     // the thread waits on `wake`: only then is it woken, each wake-up
+                       // being a round trip to the system under Wine
     // Set at creation, read-only afterwards.
     char drive;
     StreamReaderPacing pacing;
@@ -102,7 +104,7 @@ void LetGo(StreamReader* reader, bool stop) {
             reader->stopping = true;
         }
         last = --reader->holders == 0;
-        reader->wake.notify_all();
+        reader->wake.notify_all();  // the thread may be about to wait: always
     }
     if (last) {
         FreeReader(reader);
@@ -167,6 +169,24 @@ bool ReturnBlock(StreamReader* reader, char** freed) {
     return true;
 }
 
+// The thread waits for a caller (until `until`, if given). Under the mutex.
+void Sleep(StreamReader* reader, std::unique_lock<std::mutex>& held, const Clock::time_point* until) {
+    reader->sleeping = true;
+    if (until) {
+        reader->wake.wait_until(held, *until);
+    } else {
+        reader->wake.wait(held);
+    }
+    reader->sleeping = false;
+}
+
+// Wakes the thread if it waits. Under the mutex.
+void Wake(StreamReader* reader) {
+    if (reader->sleeping) {
+        reader->wake.notify_all();
+    }
+}
+
 // Waits until the ring has room and the thread has something to do now: a pass under way,
 // a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
 // the free part of the ring after the filled one, or the rest of a lent block; false once
@@ -201,9 +221,9 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int
                 return true;
             }
             if (reader->blockHave < reader->blockLength) {
-                reader->wake.wait_until(held, work.nextWalk);
+                Sleep(reader, held, &work.nextWalk);
             } else {
-                reader->wake.wait(held);
+                Sleep(reader, held, nullptr);
             }
             continue;
         }
@@ -211,9 +231,9 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int
             if (work.stream || work.repeating || Clock::now() >= work.nextWalk) {
                 break;
             }
-            reader->wake.wait_until(held, work.nextWalk);
+            Sleep(reader, held, &work.nextWalk);
         } else {
-            reader->wake.wait(held);
+            Sleep(reader, held, nullptr);
         }
     }
     int end = reader->start + reader->filled;
@@ -409,7 +429,7 @@ int StreamReaderReserve(StreamReader* reader, int capacity) {
         old = reader->spare;
         reader->spare = ring;
         reader->spareCapacity = capacity;
-        reader->wake.notify_all();
+        Wake(reader);
     }
     HeapFree(GetProcessHeap(), 0, old);
     return 1;
@@ -430,7 +450,7 @@ int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
         return 0;
     }
     TakeFromRing(reader, (char*)buffer, length);
-    reader->wake.notify_all();
+    Wake(reader);
     return 1;
 }
 
@@ -445,7 +465,7 @@ int StreamReaderLend(StreamReader* reader, void* block, int length) {
     reader->block = (char*)block;
     reader->blockLength = length;
     reader->blockHave = 0;
-    reader->wake.notify_all();
+    Wake(reader);
     return 1;
 }
 
@@ -460,7 +480,22 @@ void* StreamReaderTakeLent(StreamReader* reader) {
     void* block = reader->block;
     reader->block = nullptr;
     reader->blockLength = reader->blockHave = 0;
-    reader->wake.notify_all();
+    Wake(reader);
+    return block;
+}
+
+void* StreamReaderTradeLent(StreamReader* reader, void* next) {
+    if (!reader || !next) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
+        return nullptr;
+    }
+    void* block = reader->block;
+    reader->block = (char*)next;
+    reader->blockHave = 0;
+    Wake(reader);
     return block;
 }
 
@@ -477,7 +512,7 @@ int StreamReaderRecall(StreamReader* reader) {
         if (reader->writing || !ReturnBlock(reader, &freed)) {
             reader->recalling = true;  // the thread does it after its read
         }
-        reader->wake.notify_all();
+        Wake(reader);
     }
     HeapFree(GetProcessHeap(), 0, freed);
     return 1;

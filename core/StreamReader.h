@@ -78,6 +78,9 @@ int StreamReaderReady(StreamReader* reader);
 int StreamReaderLend(StreamReader* reader, void* block, int length);
 // The lent block once it holds all its bytes (the caller owns it again), else null.
 void* StreamReaderTakeLent(StreamReader* reader);
+// The same, with `next` lent in its place at once (of the same length), so that the
+// thread goes on straight into it: the full block, or null (and `next` not lent).
+void* StreamReaderTradeLent(StreamReader* reader, void* next);
 // Gives up the lent block: its bytes go back to the head of the ring, in order, and the
 // reader frees it (at once, or after a read into it that is under way). 1; 0 when none.
 int StreamReaderRecall(StreamReader* reader);

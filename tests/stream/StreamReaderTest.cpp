@@ -205,12 +205,15 @@ TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
     ASSERT_EQ(block, full);
     EXPECT_EQ(stream.substr(4, 12), std::string(full, 12));
     ASSERT_EQ(1, StreamReaderLend(reader, full, 12));
-    while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
-    ASSERT_NE(nullptr, full);
+    // Traded: the full block back and the next lent in one step.
+    char* next = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
+    EXPECT_EQ(nullptr, StreamReaderTradeLent(reader, nullptr));
+    while (!(full = (char*)StreamReaderTradeLent(reader, next)) && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(block, full);
     EXPECT_EQ(stream.substr(16, 12), std::string(full, 12));
+    HeapFree(GetProcessHeap(), 0, full);
 
     // Given up, full or not, a block's bytes come back before the ring's.
-    ASSERT_EQ(1, StreamReaderLend(reader, full, 12));
     SleepMs(5);
     EXPECT_EQ(1, StreamReaderRecall(reader));
     EXPECT_EQ(0, StreamReaderRecall(reader));
