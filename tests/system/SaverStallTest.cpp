@@ -128,13 +128,14 @@ TEST_F(SaverStall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
     Pump(100);
     ASSERT_TRUE(Exists(Control("stalled"))) << "the read ended before the key";
 
-    // The window goes at once. The process itself is reaped when the read returns: the
-    // kernel holds a thread in a FUSE read that the folder has taken until it answers.
+    // The window and the process go at once. (On the host, the kernel holds the thread in
+    // the FUSE read that the folder has taken until the folder answers; the system
+    // already counts the process as ended.)
     DWORD start = GetTickCount();
     SendKey('X');
     EXPECT_TRUE(PumpUntil(1000, [&] { return !IsWindow(run.window); })) << "the saver is still there 1 s after the key";
     printf("  the window went %lu ms after the key, the read still waiting\n", GetTickCount() - start);
-    EXPECT_TRUE(WaitForExit(&run, 5000));
+    EXPECT_TRUE(WaitForExit(&run, 1000)) << "the process is still there 1 s after the key";
     printf("  the process ended %lu ms after the key\n", GetTickCount() - start);
     EXPECT_EQ(0u, ExitCode(run));
 }
