@@ -49,15 +49,17 @@ function(vellomar_library name)
 endfunction()
 
 # vellomar_test(name SOURCES ... [LIBS ...] [NATIVE_ONLY] [WIN32_ONLY] [NO_GTEST] [USES_SAVER]
-#               [SCREEN WxHxD] [MONITORS "WxH+X+Y ..."] [TIMEOUT seconds] [ARGS ...])
+#               [SCREEN WxHxD] [MONITORS "WxH+X+Y ..."] [TIMEOUT seconds] [ARGS ...]
+#               [WRAPPER command ...])
 # On the win32 preset the test runs under Wine through the emulator wrapper, which gives
 # each run its own prefix copy and its own Xvfb display of SCREEN (default 1024x768x24),
 # or of the monitors given, the first the primary. USES_SAVER: the test runs or reads the
 # built VELLOMAR.SCR, so it is built first; and since such tests give real input and
 # measure real time, they never run beside each other. Every test gets the platform's
-# test layer (platform/CMakeLists.txt).
+# test layer (platform/CMakeLists.txt). WRAPPER: a command that runs the test (and the
+# emulator, for the Windows builds) as its arguments, to set something up around it.
 function(vellomar_test name)
-  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST;USES_SAVER" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST;USES_SAVER" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV;WRAPPER" ${ARGN})
   if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
     return()
   endif()
@@ -71,7 +73,11 @@ function(vellomar_test name)
   if(NOT ARG_NO_GTEST)
     target_link_libraries(${name} PRIVATE gtest_main gtest)
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  if(ARG_WRAPPER)
+    add_test(NAME ${name} COMMAND ${ARG_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> ${ARG_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  endif()
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1024x768x24)
   endif()

@@ -25,6 +25,10 @@ int PassNextFile(DriveStream* stream) {
     return CursorNextFile(stream->cursor, &stream->fileSize);
 }
 
+bool PassOpen(const DriveStream* stream) {
+    return stream->cursor != nullptr || stream->pass != nullptr;
+}
+
 int PassRead(DriveStream* stream, void* buffer, int count) {
     if (stream->source) {
         return stream->source->read(stream->pass, buffer, count);
@@ -84,46 +88,70 @@ DriveStream* DriveStreamDestroy(DriveStream* stream) {
     return nullptr;
 }
 
+int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* delivered) {
+    int count = 0;
+    if (delivered) {
+        *delivered = 0;
+    }
+    if (!stream) {
+        return 0;
+    }
+    if (!PassOpen(stream)) {
+        int opened = DriveStreamOpen(stream);
+        if (opened <= 0) {
+            DriveStreamClose(stream);
+            return opened < 0 ? -1 : 0;
+        }
+    }
+    char* bytes = (char*)buffer;
+    int result = 1;
+    while (count < length) {
+        int request = stream->fileSize - stream->consumed;
+        if (request > length - count) {
+            request = length - count;
+        }
+        // A short read or a failed one counts nothing: the rest of that file is given up
+        // and the next file's bytes go to the same place.
+        if (PassRead(stream, bytes + count, request) == request) {
+            stream->consumed += request;
+            count += request;
+        }
+        if (count >= length) {
+            break;
+        }
+        int next = PassNextFile(stream);
+        stream->consumed = 0;
+        if (next <= 0) {
+            DriveStreamClose(stream);
+            result = next < 0 ? -1 : 0;
+            break;
+        }
+    }
+    if (delivered) {
+        *delivered = count;
+    }
+    return result;
+}
+
 int DriveStreamRead(DriveStream* stream, void* buffer, int length) {
     if (!stream) {
         return 0;
     }
     char* bytes = (char*)buffer;
     int count = 0;
-    // A drive whose files all open but never give a full read would otherwise be cycled
-    // over without end: a whole pass that delivers nothing ends the stream.
-    bool restarted = false;
-    bool deliveredThisPass = false;
     while (count < length) {
-        int request = stream->fileSize - stream->consumed;
-        if (request > length - count) {
-            request = length - count;
-        }
-        if (PassRead(stream, bytes + count, request) == request) {
-            stream->consumed += request;
-            count += request;
-            if (request > 0) {
-                deliveredThisPass = true;
-            }
-        }
-        if (count >= length) {
+        // A drive whose files all open but never give a full read would otherwise be cycled
+        // over without end: a whole pass that delivers nothing ends the stream, and so does
+        // a new pass that finds no file to open.
+        bool wholePass = !PassOpen(stream);
+        int delivered = 0;
+        int result = DriveStreamReadPass(stream, bytes + count, length - count, &delivered);
+        count += delivered;
+        if (result > 0) {
             return 1;
         }
-        int next = PassNextFile(stream);
-        stream->consumed = 0;
-        if (next < 0) {
+        if (result < 0 || (wholePass && delivered == 0)) {
             return -1;
-        }
-        if (next == 0) {
-            if (restarted && !deliveredThisPass) {
-                return -1;
-            }
-            DriveStreamClose(stream);
-            if (DriveStreamOpen(stream) <= 0) {
-                return -1;
-            }
-            restarted = true;
-            deliveredThisPass = false;
         }
     }
     return 1;

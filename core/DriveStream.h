@@ -26,6 +26,14 @@ int DriveStreamRead(DriveStream* stream, void* buffer, int length);
 // Closes and frees the stream and all it owns; returns null.
 DriveStream* DriveStreamDestroy(DriveStream* stream);
 
+// Reads on in the current pass only, so that a caller sees where one pass ends and the
+// next begins: up to `length` bytes, their count stored through `delivered`. 1 when all
+// `length` came and the pass goes on; 0 when the pass ended after *delivered bytes (0 as
+// well when a new pass had no file to open); -1 when the walk failed or no pass could be
+// started. After 0 or -1 the stream is closed, and the next call starts a new pass from
+// the drive root. A null stream gives 0 with nothing delivered.
+int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* delivered);
+
 // Starts a pass: CursorNextFile's result (1 a file is open), -1 without a cursor.
 int DriveStreamOpen(DriveStream* stream);
 // Destroys the cursor and clears everything but the drive letter and the source.

@@ -61,6 +61,38 @@ DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows) {
     return stream;
 }
 
+int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows) {
+    if (!reader || !store->bits) {
+        return 0;
+    }
+    int stride = RowStride(store->width, 4);
+    int moved = ScrollStepRows(rows, store->height);
+    // The one taker: what is ready now can only grow until it takes, so both pieces of
+    // a strip that wraps round the ring are there once the whole strip is.
+    if (StreamReaderReady(reader) < stride * moved) {
+        return 0;
+    }
+    // The same places as ScrollFrameBits's ring step: the new rows go just below the
+    // base, the first bytes at the new base, and wrap past the last memory row.
+    int base = ((store->base - moved) % store->height + store->height) % store->height;
+    int first = moved < store->height - base ? moved : store->height - base;
+    if (StreamReaderTake(reader, store->bits + (size_t)base * stride, stride * first) < 1 ||
+        StreamReaderTake(reader, store->bits, stride * (moved - first)) < 1) {
+        return 0;  // cannot be: both were ready
+    }
+    store->base = base;
+    store->whiteRows = store->whiteRows > moved ? store->whiteRows - moved : 0;
+    return moved;
+}
+
+BYTE* FrameStoreSwapBits(FrameStore* store, BYTE* full) {
+    BYTE* old = store->bits;
+    store->bits = full;
+    store->base = 0;
+    store->whiteRows = 0;
+    return old;
+}
+
 void FrameStoreUnroll(FrameStore* store) {
     if (!store->bits) {
         return;

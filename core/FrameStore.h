@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/DriveStream.h"
+#include "core/StreamReader.h"
 #include "platform/Platform.h"
 
 struct FrameStore {
@@ -37,6 +38,14 @@ const BYTE* FrameStoreRowFromTop(const FrameStore* store, int top);
 // One step of `rows` (the Rows setting) from the stream, as ScrollFrameBits: the stream to
 // keep, null when its read failed and it was destroyed. Nothing without bits or stream.
 DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows);
+// One step of `rows` (the Rows setting) taken from the reader: the rows moved when the
+// reader had the whole strip ready; 0 when it had not (or there are no bits), and then
+// nothing changed: the step is the same one at a later tick. The caller is the reader's
+// one taker.
+int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows);
+// A whole new picture: `full` (frame-sized bottom-up bits, a heap block) takes the place
+// of the bits, which are returned for the caller to reuse or free.
+BYTE* FrameStoreSwapBits(FrameStore* store, BYTE* full);
 // Turns the ring into plain bottom-up frame bits (base 0), the picture unchanged and its
 // white rows white in memory: what a capture file holds.
 void FrameStoreUnroll(FrameStore* store);

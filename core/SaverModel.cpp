@@ -1,31 +1,22 @@
 #include "core/SaverModel.h"
 
+#include "core/FrameBits.h"
 #include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
-
-namespace {
-
-DriveStream* CreateStream(const SaverModel* model) {
-    return model->source ? DriveStreamCreateFrom(model->source) : DriveStreamCreate(model->settings.Drive);
-}
-
-}  // namespace
 
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth) {
     model->settings = settings;
     model->colorDepth = colorDepth;
     if (SaverModelShowsFrame(model)) {
-        model->stream = CreateStream(model);
+        model->reader = model->source ? StreamReaderCreateFrom(model->source, kSaverReadAheadBytes)
+                                      : StreamReaderCreate(settings.Drive, kSaverReadAheadBytes);
     }
-    model->started = 1;  // also when the stream failed: the Windows saver never retries
+    model->started = 1;
 }
 
-int SaverModelRetryStream(SaverModel* model) {
-    if (!model->stream && SaverModelShowsFrame(model)) {
-        model->stream = CreateStream(model);
-    }
-    return model->stream ? 1 : 0;
+bool SaverModelDriveFails(const SaverModel* model) {
+    return StreamReaderLastWalk(model->reader) < 0;
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {
@@ -36,17 +27,56 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     model->frameRect = LayoutFrameRectIn(area, model->settings.Width, model->settings.Height);
     FrameStoreCreate(&model->frame, model->frameRect.right - model->frameRect.left,
                      model->frameRect.bottom - model->frameRect.top);
+    if (!model->frame.bits) {
+        return;
+    }
+    int size = ImageSize(model->frame.width, model->frame.height, 4);
+    long long strip = (long long)RowStride(model->frame.width, 4) *
+                      ScrollStepRows(model->settings.Rows, model->frame.height);
+    bool wholeFrames = strip == size;
+    // Rows a step: a strip being taken and the next one ready behind it, so that a step
+    // is fed as long as the disk keeps up. A whole frame a step: the next frame is read
+    // into a lent block, and the ring need only hold what a block gives back. A ring
+    // that cannot grow leaves the steps waiting.
+    long long ahead = wholeFrames ? strip : 2 * strip;
+    ahead = ahead > kSaverReadAheadBytes ? ahead : kSaverReadAheadBytes;
+    StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
+    if (model->lentBytes && (!wholeFrames || model->lentBytes != size)) {
+        // A frame of another size: the bytes read for the old one go back, in order.
+        StreamReaderRecall(model->reader);
+        model->lentBytes = 0;
+    }
+    if (wholeFrames && !model->lentBytes && model->reader) {
+        BYTE* block = AllocImage(model->frame.width, model->frame.height, 4);
+        if (block && StreamReaderLend(model->reader, block, size) > 0) {
+            model->lentBytes = size;
+        } else {
+            FreeImage(block);
+        }
+    }
 }
 
+namespace {
+
+// A whole frame a step: the lent block, once full, is the new picture, and the shown one
+// is lent in its place for the next.
+int TakeWholeFrame(SaverModel* model) {
+    BYTE* full = (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
+    if (!full) {
+        return 0;
+    }
+    FrameStoreSwapBits(&model->frame, full);
+    return model->frame.height;
+}
+
+}  // namespace
+
 int SaverModelStep(SaverModel* model) {
-    if (!model->stream || !model->frame.bits) {
-        return 0;
-    }
-    model->stream = FrameStoreStep(&model->frame, model->stream, model->settings.Rows);
-    if (!model->stream) {
-        return 0;
-    }
-    return ScrollStepRows(model->settings.Rows, model->frame.height);
+    int moved = model->lentBytes && model->frame.bits
+                    ? TakeWholeFrame(model)
+                    : FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
+    model->owedStep = moved == 0 && model->reader && model->frame.bits;
+    return moved;
 }
 
 SaverCommand SaverKeyCommand(const SaverModel* model, char key) {
@@ -88,5 +118,6 @@ int SaverModelCapture(SaverModel* model, const char* path) {
 
 void SaverModelFree(SaverModel* model) {
     FrameStoreFree(&model->frame);
-    model->stream = DriveStreamDestroy(model->stream);
+    model->reader = StreamReaderDestroy(model->reader);  // frees a lent block too
+    model->lentBytes = 0;
 }

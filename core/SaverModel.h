@@ -10,13 +10,17 @@
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
 //   the hold runs out          SaverStepStart + step      -
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
-//   the files may be back      SaverModelRetryStream      sets up anew when there is a stream
+//   a step was owed            SaverModelStep again       as for a step tick, soon
+//   now and then               SaverModelDriveFails       tells the user the files cannot be read
 //   the end                    SaverModelFree             -
+//
+// The drive is read on the reader's thread (StreamReader.h); everything here runs on the
+// front end's one thread and shares with the reader only what StreamReader guards.
 #pragma once
 
-#include "core/DriveStream.h"
 #include "core/FileSource.h"
 #include "core/FrameStore.h"
+#include "core/StreamReader.h"
 #include "core/SaverSettings.h"
 #include "platform/Platform.h"
 
@@ -24,6 +28,13 @@
 inline constexpr int kSaverHoldMs = 30000;
 // How long a full-screen saver that lost activation holds before it steps again.
 inline constexpr int kSaverInactiveHoldMs = 5000;
+// The reader's ring before the frame is laid out, and at least afterwards: its bytes are
+// read ahead of the steps.
+inline constexpr int kSaverReadAheadBytes = 256 * 1024;
+// How soon a step that found its strip not ready is tried again, rather than a whole
+// delay later: a slow disk, or a reader that has just started, delays the picture only
+// as long as the bytes take.
+inline constexpr int kSaverCatchUpMs = 10;
 // From this delay on, activation changes leave a running timer alone: a 5-second hold
 // would not be noticed against steps this far apart.
 inline constexpr int kSaverLongDelayMs = 5000;
@@ -33,6 +44,7 @@ enum SaverTimer {
     SaverNoTimer = 0,
     SaverStepTimer = 1,
     SaverHoldTimer = 2,
+    SaverCatchUpTimer = 3,  // runs beside the step timer while a step is owed
 };
 
 // A timer to start: which and its period.
@@ -56,30 +68,39 @@ struct SaverModel {
     const FileSource* source;
     int started;     // 1 once SaverModelStart has run
     int colorDepth;  // bits per pixel of the display, measured at the start
-    DriveStream* stream;
+    StreamReader* reader;  // the drive's stream, read on a thread of its own
     FrameStore frame;
     RECT frameRect;    // client coordinates
     SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
+    int owedStep;      // 1 when the last step found its strip not ready: try again soon
+    int lentBytes;     // a whole frame's block lent to the reader, of this size; 0 none
 };
 
-// The first set-up of a process: keeps the settings and the depth, and creates the stream
-// (none on a display of 8 bits or less, which cannot show raw bytes as colours, so the
-// drive is never read). A stream that cannot be made leaves the model without one.
+// The first set-up of a process: keeps the settings and the depth, and starts the reader
+// of the drive (none on a display of 8 bits or less, which cannot show raw bytes as
+// colours, so the drive is never read). It returns at once: the drive is opened on the
+// reader's thread, and a drive that is missing or empty is tried again at a slow pace.
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth);
-// Makes the stream again where it could not be made (or failed since): 1 when there is a
-// stream now, 0 when there is none. Nothing is read on a display that shows no picture.
-int SaverModelRetryStream(SaverModel* model);
+// True when the last try to walk the drive (or the source) could not start or failed: it
+// cannot be read now. The reader tries it again at its slow pace by itself, and its bytes
+// come up once it can be read.
+bool SaverModelDriveFails(const SaverModel* model);
 // True when the display can show the picture; otherwise the front end shows the
 // colour-depth message instead.
 bool SaverModelShowsFrame(const SaverModel* model);
 // Lays the frame out in `area` (client coordinates: the primary monitor's part of a full
 // screen window, or the whole client area of a child) by the Width and Height settings,
-// and gives it fresh white frame bits (none when they cannot be had). Takes no step.
+// and gives it fresh white frame bits (none when they cannot be had). Takes no step. The
+// reader is asked to keep two strips ready, at least kSaverReadAheadBytes; when every step
+// replaces the whole frame, it is lent a second frame to read the next one into, which
+// then takes the place of the shown one with no copy.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when
-// nothing is to change on the screen (no stream, no bits, or the stream failed now and is
-// gone: the picture then stands still).
+// nothing is to change on the screen (no reader, no bits, or the reader has not got the
+// strip ready yet: the picture waits, owedStep is set, and a later step takes the same
+// bytes; the front end tries again kSaverCatchUpMs later unless it holds). It never
+// waits for the disk.
 int SaverModelStep(SaverModel* model);
 // What key `key` (an upper-case letter, or any other character) asks for now.
 SaverCommand SaverKeyCommand(const SaverModel* model, char key);
@@ -92,5 +113,5 @@ int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* 
 // Writes the frame bits to the capture file at `path` (unrolled: no step runs during a
 // hold, so they are what the screen shows): 1 when written, 0 when not.
 int SaverModelCapture(SaverModel* model, const char* path);
-// Frees the frame bits and destroys the stream.
+// Frees the frame bits and stops the reader, without waiting for a read that stalls.
 void SaverModelFree(SaverModel* model);

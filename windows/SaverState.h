@@ -13,6 +13,7 @@ struct SaverStateRecord {
     ScreenBand topBand;
     ScreenBand bottomBand;
     UINT resetMessage;  // registered "VellomarResetMsg"
+    bool catchingUp;    // the catch-up timer runs: a step waits for the reader
 };
 
 extern SaverStateRecord SaverState;

@@ -131,7 +131,12 @@ int KeyCommand(HWND window, WPARAM key) {
 }
 
 void Tick(HWND window, WPARAM id) {
-    if (id != SaverStepTimer && id != SaverHoldTimer) return;  // not one of ours
+    if (id != SaverStepTimer && id != SaverHoldTimer && id != SaverCatchUpTimer) return;  // not ours
+    if (id == SaverCatchUpTimer && SaverState.model.timer == SaverHoldTimer) {
+        KillTimer(window, SaverCatchUpTimer);  // a hold began while a step was owed
+        SaverState.catchingUp = false;
+        return;
+    }
     if (id == SaverHoldTimer) {
         StopRecordedTimer(window);
         StartTimer(window, SaverStepStart(&SaverState.model));
@@ -144,6 +149,8 @@ void Tick(HWND window, WPARAM id) {
 void Teardown(HWND window) {
     SaverStateRecord& s = SaverState;
     StopRecordedTimer(window);
+    KillTimer(window, SaverCatchUpTimer);
+    s.catchingUp = false;
     SaverModelFree(&s.model);
     ReleaseScreenBand(&s.leftBand);
     ReleaseScreenBand(&s.rightBand);

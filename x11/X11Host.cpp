@@ -231,57 +231,41 @@ std::string FolderProblem(const std::string& folder) {
     return error == 0 ? "" : error == ENOENT ? "there is no such folder" : strerror(error);
 }
 
-// Notes why the model has no stream, telling it once on standard error (the framework
-// keeps its programs' standard error in its log) when the folder cannot be read.
-void NoteFolder() {
+// Looks whether the folder can be read, and tells it once on standard error (the framework
+// keeps its programs' standard error in its log) when it cannot. The reader walks the
+// folder on its own thread and tries it again by itself; it says when a walk could not
+// start or failed, and only then (or while the folder is known to be missing) is the
+// folder looked at here for the reason. The window shows the reason instead of the
+// picture while there is one, and the picture again once there is none.
+void NoteFolder(bool always) {
     X11SaverRecord& x = X11Saver;
-    std::string problem = x.model.stream ? "" : FolderProblem(x.folder.folder);
-    if (!problem.empty() && problem != x.folderProblem) {
+    x.nextRetry = Later(Now(), kFolderRetryMs);
+    std::string problem;
+    if (always || !x.folderProblem.empty() || SaverModelDriveFails(&x.model)) {
+        problem = FolderProblem(x.folder.folder);
+    }
+    if (problem == x.folderProblem) {
+        return;
+    }
+    if (!problem.empty()) {
         fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder.folder.c_str(),
                 problem.c_str());
     }
     x.folderProblem = problem;
-    x.nextRetry = Later(Now(), kFolderRetryMs);
-}
-
-// While the folder cannot be read it is tried again now and then; once it gives a stream,
-// the picture is set up anew and its bytes come up. A stream lost while the program runs
-// (its last read failed) is looked into: a folder that has gone (a disk taken out) is told
-// and waited for like a folder missing at the start; otherwise the picture stands still,
-// as on Windows. A folder that can be read but holds no file to show is not walked again.
-void WatchFolder() {
-    X11SaverRecord& x = X11Saver;
-    bool hadStream = x.hadStream;
-    x.hadStream = x.model.stream != nullptr;
-    if (x.model.stream || !SaverModelShowsFrame(&x.model)) {
-        return;
-    }
-    if (hadStream) {
-        NoteFolder();
-        if (!x.folderProblem.empty()) {
-            PaintPicture(0, 0, x.width, x.height);
-        }
-        return;
-    }
-    if (x.folderProblem.empty() || !Reached(Now(), x.nextRetry)) {
-        return;
-    }
-    if (SaverModelRetryStream(&x.model) > 0) {
-        NoteFolder();
-        SetupPicture();
-        x.hadStream = x.model.stream != nullptr;
-        return;
-    }
-    NoteFolder();
-    if (x.folderProblem.empty()) {
-        // There now, but nothing in it to show: the frame, white.
+    if (!always) {
         PaintPicture(0, 0, x.width, x.height);
     }
 }
 
 bool WaitingForFolder() {
     X11SaverRecord& x = X11Saver;
-    return !x.model.stream && !x.folderProblem.empty();
+    return SaverModelShowsFrame(&x.model) && (!x.folderProblem.empty() || SaverModelDriveFails(&x.model));
+}
+
+void WatchFolder() {
+    if (WaitingForFolder() && Reached(Now(), X11Saver.nextRetry)) {
+        NoteFolder(false);
+    }
 }
 
 // One read of the connection per wake-up, and none when nothing came: the loop runs up to
@@ -319,6 +303,8 @@ void Run() {
             if (Reached(now, x.nextStep)) {
                 x.nextStep = now;
             }
+        } else if (!Holding() && x.model.owedStep) {
+            StepPicture();  // the reader had not got the strip ready: it comes a little late
         }
         WatchFolder();
         CheckDesktopGrab();
@@ -331,6 +317,9 @@ void Run() {
         }
         now = Now();
         int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
+        if (!Holding() && x.model.owedStep && timeout > kSaverCatchUpMs) {
+            timeout = kSaverCatchUpMs;
+        }
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
         }
@@ -388,12 +377,11 @@ int main(int argc, char** argv) {
     }
     // As on Windows, a display that cannot show the colours never has its files read.
     SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
-    NoteFolder();
+    NoteFolder(true);
     if (options.fps) {
         StartFpsMeter();
     }
     SetupPicture();
-    x.hadStream = x.model.stream != nullptr;
     Run();
     FreePicture();
     CloseSaverWindow();

@@ -262,8 +262,8 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    // A failed read has destroyed the stream; like the Windows saver, the screen is then
-    // left as it is and the picture stands still from now on.
+    // A step whose strip the reader has not got ready yet leaves the screen as it is; the
+    // loop tries it again soon.
     // The meter lies over the picture: what it covers is put back first, so that the copy
     // below moves the picture's pixels and not the meter's.
     RECT box = FpsBox();

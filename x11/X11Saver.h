@@ -37,15 +37,13 @@ struct X11SaverRecord {
     std::string capturePath;
     FolderSource folder;  // the model's source
     // Why the folder cannot be read, while it cannot: shown in the window instead of
-    // the picture. Empty once it can be (or while the stream is missing for another
-    // reason, such as a folder without a file to show).
+    // the picture. Empty once it can be (also while it holds no file to show).
     std::string folderProblem;
-    bool hadStream;  // whether the model had a stream when the loop last looked
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
     timespec holdEnd;
-    timespec nextRetry;  // while there is no stream: when the folder is tried again
+    timespec nextRetry;  // while the folder cannot be read: when it is looked at again
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;

@@ -11,13 +11,34 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 
 namespace {
 
-std::string& Folder(char letter) {
-    static std::string folders[26];
-    return folders[toupper((unsigned char)letter) - 'A'];
+// Paths are turned into host paths by the stream's reader thread and by the main thread.
+// Made once and never destroyed: a reader blocked in a read may go on while the process
+// ends and runs its static destructors.
+struct DriveFolders {
+    std::mutex lock;
+    std::string folders[26];
+};
+
+DriveFolders& Drives() {
+    static DriveFolders* drives = new DriveFolders;
+    return *drives;
+}
+
+void SetFolder(char letter, const std::string& folder) {
+    DriveFolders& drives = Drives();
+    std::lock_guard<std::mutex> held(drives.lock);
+    drives.folders[toupper((unsigned char)letter) - 'A'] = folder;
+}
+
+std::string Folder(char letter) {
+    DriveFolders& drives = Drives();
+    std::lock_guard<std::mutex> held(drives.lock);
+    return drives.folders[toupper((unsigned char)letter) - 'A'];
 }
 
 bool IsLetter(char c) {
@@ -30,7 +51,7 @@ bool IsLetter(char c) {
 // Tests serve a letter from a folder as it is given, and take it away again.
 void NativeMapDrive(char letter, const char* folder) {
     if (IsLetter(letter)) {
-        Folder(letter) = folder ? folder : "";
+        SetFolder(letter, folder ? folder : "");
     }
 }
 #endif
@@ -39,7 +60,7 @@ bool NativeHostPath(const char* path, char* out, size_t outSize) {
     if (!path || !out || outSize == 0 || !IsLetter(path[0]) || path[1] != ':') {
         return false;
     }
-    const std::string& folder = Folder(path[0]);
+    const std::string folder = Folder(path[0]);
     if (folder.empty()) {
         return false;
     }
@@ -84,6 +105,6 @@ bool NativeServeFolder(char letter, const char* folder) {
         stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
         return false;
     }
-    Folder(letter) = resolved;
+    SetFolder(letter, resolved);
     return true;
 }

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,40 @@ struct OpenRecord {
 #endif
 };
 
-// Indexed by descriptor.
-std::vector<OpenRecord>& OpenFiles() {
-    static std::vector<OpenRecord> files;
-    return files;
+// Indexed by descriptor. The stream's reader thread and the main thread (the dialog's
+// drive check, tests) open files at the same time, so the table is kept under a lock,
+// which is never held across a system call: a read that stalls holds no other file. A
+// record is used only by the thread that opened its file, which takes a copy and puts
+// it back. Made once and never destroyed: a reader blocked in a read may go on while
+// the process ends and runs its static destructors.
+struct FileTable {
+    std::mutex lock;
+    std::vector<OpenRecord> files;
+};
+
+FileTable& OpenFiles() {
+    static FileTable* table = new FileTable;
+    return *table;
 }
 
-OpenRecord* Record(HFILE file) {
-    std::vector<OpenRecord>& files = OpenFiles();
-    if (file < 0 || (size_t)file >= files.size() || !files[(size_t)file].open) {
-        return nullptr;
+// A copy of the record of an open file; false when `file` is none.
+bool LoadRecord(HFILE file, OpenRecord* record) {
+    FileTable& table = OpenFiles();
+    std::lock_guard<std::mutex> held(table.lock);
+    if (file < 0 || (size_t)file >= table.files.size() || !table.files[(size_t)file].open) {
+        return false;
     }
-    return &files[(size_t)file];
+    *record = table.files[(size_t)file];
+    return true;
+}
+
+void StoreRecord(HFILE file, const OpenRecord& record) {
+    FileTable& table = OpenFiles();
+    std::lock_guard<std::mutex> held(table.lock);
+    if ((size_t)file >= table.files.size()) {
+        table.files.resize((size_t)file + 1);
+    }
+    table.files[(size_t)file] = record;
 }
 
 DWORD ErrorFromErrno(int error) {
@@ -111,11 +134,7 @@ HFILE _lopen(LPCSTR path, int mode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
-    std::vector<OpenRecord>& files = OpenFiles();
-    if ((size_t)fd >= files.size()) {
-        files.resize((size_t)fd + 1);
-    }
-    OpenRecord& record = files[(size_t)fd];
+    OpenRecord record = {};
     record.open = true;
     record.sizeFresh = true;
     record.size = info.st_size;
@@ -123,12 +142,14 @@ HFILE _lopen(LPCSTR path, int mode) {
 #if VELLOMAR_PLATFORM_TESTING
     record.path = path;
 #endif
+    StoreRecord(fd, record);
     return fd;
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
-    OpenRecord* record = Record(file);
-    if (!record) {
+    OpenRecord held;
+    OpenRecord* record = &held;
+    if (!LoadRecord(file, record)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
@@ -145,6 +166,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
                 return HFILE_ERROR;
             }
             record->size = info.st_size;
+            StoreRecord(file, held);
         }
         base = record->size;
     } else {
@@ -157,6 +179,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
         return HFILE_ERROR;
     }
     record->position = position;
+    StoreRecord(file, held);
     // The platform answers with the low 32 bits of the position, taken as signed. A
     // position whose low part is all ones answers HFILE_ERROR, so that answer clears the
     // last error to tell itself from a failure; any other success leaves it alone.
@@ -168,8 +191,9 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 }
 
 LONG _hread(HFILE file, LPVOID buffer, LONG count) {
-    OpenRecord* record = Record(file);
-    if (!record) {
+    OpenRecord held;
+    OpenRecord* record = &held;
+    if (!LoadRecord(file, record)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
@@ -178,6 +202,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         return HFILE_ERROR;
     }
     record->sizeFresh = false;
+    StoreRecord(file, held);
 #if VELLOMAR_PLATFORM_TESTING
     NativeReadFault fault = NativeReadFaultFor(record->path.c_str());
     if (fault.armed) {
@@ -197,6 +222,7 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
             continue;
         }
         if (got < 0) {
+            StoreRecord(file, held);
             SetLastError(ERROR_READ_FAULT);
             return HFILE_ERROR;
         }
@@ -206,13 +232,14 @@ LONG _hread(HFILE file, LPVOID buffer, LONG count) {
         total += (LONG)got;
         record->position += got;
     }
+    StoreRecord(file, held);
     return total;
 }
 
 DWORD GetFileSize(HANDLE handle, DWORD* high) {
-    OpenRecord* record = Record((HFILE)(INT_PTR)handle);
+    OpenRecord record;
     struct stat info;
-    if (!record || fstat((HFILE)(INT_PTR)handle, &info) != 0) {
+    if (!LoadRecord((HFILE)(INT_PTR)handle, &record) || fstat((HFILE)(INT_PTR)handle, &info) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return INVALID_FILE_SIZE;
     }
@@ -224,20 +251,24 @@ DWORD GetFileSize(HANDLE handle, DWORD* high) {
 }
 
 HFILE _lclose(HFILE file) {
-    OpenRecord* record = Record(file);
-    if (!record) {
+    OpenRecord record;
+    if (!LoadRecord(file, &record)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return HFILE_ERROR;
     }
-    record->open = false;
+    // Marked closed before the descriptor is given back, which another thread's open may
+    // then have at once.
+    StoreRecord(file, OpenRecord{});
     close(file);
     return 0;
 }
 
 #if VELLOMAR_PLATFORM_TESTING
 int NativeOpenFiles(void) {
+    FileTable& table = OpenFiles();
+    std::lock_guard<std::mutex> held(table.lock);
     int open = 0;
-    for (const OpenRecord& record : OpenFiles()) {
+    for (const OpenRecord& record : table.files) {
         open += record.open;
     }
     return open;

@@ -29,6 +29,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -48,9 +49,33 @@ struct NativeFind {
 #endif
 };
 
-std::unordered_set<NativeFind*>& Live() {
-    static std::unordered_set<NativeFind*> live;
-    return live;
+// The listings open, so that a handle that is none is refused. Shared by the stream's
+// reader thread and the main thread; each listing is used by the one thread that opened
+// it. Made once and never destroyed: a reader may go on while the process ends and runs
+// its static destructors.
+struct LiveListings {
+    std::mutex lock;
+    std::unordered_set<NativeFind*> set;
+};
+
+LiveListings& Live() {
+    static LiveListings* live = new LiveListings;
+    return *live;
+}
+
+void AddLive(NativeFind* find) {
+    std::lock_guard<std::mutex> held(Live().lock);
+    Live().set.insert(find);
+}
+
+bool IsLive(NativeFind* find) {
+    std::lock_guard<std::mutex> held(Live().lock);
+    return Live().set.count(find) != 0;
+}
+
+void RemoveLive(NativeFind* find) {
+    std::lock_guard<std::mutex> held(Live().lock);
+    Live().set.erase(find);
 }
 
 DWORD ErrorFromErrno(int error) {
@@ -168,7 +193,7 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
 }
 
 void CloseFind(NativeFind* find) {
-    Live().erase(find);
+    RemoveLive(find);
     closedir(find->dir);
     delete find;
 }
@@ -216,7 +241,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
 #if VELLOMAR_PLATFORM_TESTING
     find->fault = fault;
 #endif
-    Live().insert(find);
+    AddLive(find);
     DWORD error = ERROR_FILE_NOT_FOUND;
     int found = NextEntry(find, findData, &error);
     if (found <= 0) {
@@ -229,7 +254,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* findData) {
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* findData) {
     NativeFind* find = (NativeFind*)handle;
-    if (!find || !Live().count(find) || !findData) {
+    if (!find || !IsLive(find) || !findData) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -243,7 +268,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* findData) {
 
 BOOL FindClose(HANDLE handle) {
     NativeFind* find = (NativeFind*)handle;
-    if (!find || !Live().count(find)) {
+    if (!find || !IsLive(find)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -253,6 +278,7 @@ BOOL FindClose(HANDLE handle) {
 
 #if VELLOMAR_PLATFORM_TESTING
 int NativeOpenListings(void) {
-    return (int)Live().size();
+    std::lock_guard<std::mutex> held(Live().lock);
+    return (int)Live().set.size();
 }
 #endif

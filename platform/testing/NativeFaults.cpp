@@ -34,9 +34,11 @@ struct Faults {
     int heapFailures = 0;
 };
 
+// Never destroyed: a stream's reader thread may ask for its faults while the test
+// process ends and runs its static destructors.
 Faults& State() {
-    static Faults faults;
-    return faults;
+    static Faults* faults = new Faults;
+    return *faults;
 }
 
 char Fold(char c) {

@@ -1,6 +1,7 @@
 // The saver model both front ends drive: which key is which command in which state, what
 // an activation starts, the layout and the step, and the capture of a ring that has gone
-// round. The picture is checked against plain frame bits stepped by the core's scroll.
+// round. The picture is checked against plain frame bits stepped by the core's scroll from
+// the drive's stream: the reader changes when a step comes, never what it shows.
 #include "core/FrameBits.h"
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
@@ -12,7 +13,9 @@
 
 #include <string.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +29,27 @@ void MakeDrive() {
     std::string bytes;
     for (int i = 0; i < 2500; i++) bytes += (char)(i * 13 + i / 200);
     ASSERT_TRUE(TestWriteFile("T:\\bytes", bytes));
+}
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Steps until a step moves the picture, as ticks do while the reader catches up: the rows
+// moved, or 0 after `timeoutMs`. A step that waits changes nothing.
+int StepWhenReady(SaverModel* model, int timeoutMs = 5000) {
+    std::vector<BYTE> before(model->frame.bits, model->frame.bits + ImageSize(model->frame.width, model->frame.height, 4));
+    int base = model->frame.base;
+    double until = NowMs() + timeoutMs;
+    for (;;) {
+        int moved = SaverModelStep(model);
+        if (moved > 0) return moved;
+        EXPECT_EQ(base, model->frame.base);
+        EXPECT_EQ(0, memcmp(before.data(), model->frame.bits, before.size())) << "a waiting step changed the picture";
+        if (NowMs() > until) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -109,7 +133,7 @@ TEST(SaverModel, StepsTheLaidOutFrameAndCapturesWhatItShows) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
         SaverModel model = {};
         SaverModelStart(&model, Settings(5, c.rows, c.width, c.height), 32);
-        ASSERT_TRUE(model.stream != nullptr);
+        ASSERT_TRUE(model.reader != nullptr);
         SaverModelLayOut(&model, area);
         RECT want = LayoutFrameRectIn(area, c.width, c.height);
         EXPECT_EQ(want.left, model.frameRect.left);
@@ -125,52 +149,57 @@ TEST(SaverModel, StepsTheLaidOutFrameAndCapturesWhatItShows) {
         std::vector<BYTE> plain((size_t)ImageSize(w, h, 4), 0xFF);
         for (int step = 0; step < 2 * h + 1; step++) {
             plainStream = ScrollFrameBits(plainStream, plain.data(), w, h, c.rows);
-            ASSERT_EQ(ScrollStepRows(c.rows, h), SaverModelStep(&model)) << "step " << step;
+            ASSERT_EQ(ScrollStepRows(c.rows, h), StepWhenReady(&model)) << "step " << step;
         }
-        std::string path = TestFilePath("T:\\held.bmp");
+        // Written off the drive shown, which would otherwise change under the stream.
+        ASSERT_TRUE(TestDriveReset('U'));
+        std::string path = TestFilePath("U:\\held.bmp");
         ASSERT_EQ(1, SaverModelCapture(&model, path.c_str()));
         std::string file;
-        ASSERT_TRUE(TestReadFile("T:\\held.bmp", &file));
+        ASSERT_TRUE(TestReadFile("U:\\held.bmp", &file));
         ASSERT_EQ(54 + plain.size(), file.size());
         EXPECT_EQ(0, memcmp(plain.data(), file.data() + 54, plain.size())) << "the capture is not the picture";
         // The capture leaves the picture as it was: it goes on from there.
         plainStream = ScrollFrameBits(plainStream, plain.data(), w, h, c.rows);
-        SaverModelStep(&model);
+        StepWhenReady(&model);
         FrameStoreUnroll(&model.frame);
         EXPECT_EQ(0, memcmp(plain.data(), model.frame.bits, plain.size()));
 
         DriveStreamDestroy(plainStream);
         SaverModelFree(&model);
-        EXPECT_EQ(nullptr, model.stream);
+        EXPECT_EQ(nullptr, model.reader);
         EXPECT_EQ(nullptr, model.frame.bits);
     }
 }
 
-TEST(SaverModel, NoStreamOnAPaletteDisplayAndNoStepWithoutOne) {
+TEST(SaverModel, NoReaderOnAPaletteDisplayAndADriveThatComesLaterShows) {
     MakeDrive();
     const RECT area = {0, 0, 8, 6};
     SaverModel palette = {};
     SaverModelStart(&palette, Settings(5, 1, 100, 100), 8);
     EXPECT_FALSE(SaverModelShowsFrame(&palette));
-    EXPECT_EQ(nullptr, palette.stream) << "a palette display has the drive read";
+    EXPECT_EQ(nullptr, palette.reader) << "a palette display has the drive read";
     EXPECT_EQ(1, palette.started);
     SaverModelLayOut(&palette, area);
     EXPECT_EQ(0, SaverModelStep(&palette));
     SaverModelFree(&palette);
 
-    // The drive empties: the step that needs a new pass fails, the stream is gone, and
-    // from then on the screen is left alone.
-#if defined(_WIN32)
-    GTEST_SKIP() << "Windows deletes no file that a stream holds open";
-#endif
-    SaverModel model = {};
-    SaverModelStart(&model, Settings(5, 6, 100, 100), 24);
-    SaverModelLayOut(&model, area);
+    // An empty drive at the start: the picture waits, white, and the drive's bytes come
+    // up once it has some, without a new start.
     ASSERT_TRUE(TestDriveReset('T'));
-    int steps = 0;
-    while (SaverModelStep(&model) > 0 && steps < 1000) steps++;
-    EXPECT_LT(steps, 1000);
-    EXPECT_EQ(nullptr, model.stream);
-    EXPECT_EQ(0, SaverModelStep(&model));
+    SaverModel model = {};
+    SaverModelStart(&model, Settings(5, 10000, 100, 100), 24);
+    SaverModelLayOut(&model, area);
+    ASSERT_TRUE(model.reader != nullptr);
+    EXPECT_EQ(0, StepWhenReady(&model, 100));
+    EXPECT_EQ(6, model.frame.whiteRows);
+    std::string bytes(RowStride(8, 4) * 6, '\0');
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 5 + 1);
+    ASSERT_TRUE(TestWriteFile("T:\\late", bytes));
+    double start = NowMs();
+    ASSERT_EQ(6, StepWhenReady(&model, 2 * StreamReaderRetryPauseMs + 1000));
+    EXPECT_LT(NowMs() - start, StreamReaderRetryPauseMs + 1000) << "the retry is slower than it says";
+    FrameStoreUnroll(&model.frame);
+    EXPECT_EQ(0, memcmp(bytes.data(), model.frame.bits, bytes.size()));
     SaverModelFree(&model);
 }

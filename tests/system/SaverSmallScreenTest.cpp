@@ -26,9 +26,9 @@ TEST(SaverSmallScreen, CentresAHalfFrameInsideFourBands) {
     ScreenShot held;
     EXPECT_TRUE(WaitForStill(500, 10000, &held)) << "P does not hold";
     EXPECT_EQ("", CheckFrameAgainstStream(held, frame, 3, fixture.stream));
-    // The stream keeps its current file open between steps (and this is how the palette
-    // test knows that no stream was made there).
-    EXPECT_EQ(1, FilesHeldOpen(fixture));
+    // A drive this small is given again from memory between walks of it: no file of it
+    // stays open while the picture is held.
+    EXPECT_EQ(0, FilesHeldOpen(fixture));
     const RECT bands[] = {{0, 0, 200, 600}, {600, 0, 800, 600}, {0, 0, 800, 150}, {0, 450, 800, 600}};
     for (const RECT& band : bands)
         EXPECT_EQ("", CheckPattern(held, band, 0))

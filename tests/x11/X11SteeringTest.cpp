@@ -305,7 +305,9 @@ TEST(X11Steering, OpensNothingOutsideTheFolder) {
             EXPECT_EQ(std::string::npos, path.find("fifo")) << "opened " << path;
         }
     }
-    EXPECT_GT(opened, 10) << trace.substr(0, 2000);  // passes over the folder were seen
+    // A walk over the folder was seen: its folders and files (a folder this small is walked
+    // again only about once a second, its bytes given from memory in between).
+    EXPECT_GE(opened, 3) << trace.substr(0, 2000);
 }
 
 TEST(X11Steering, TheCapturePathCannotBeSteered) {

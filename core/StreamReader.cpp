@@ -1,0 +1,573 @@
+// The reader's thread and the record it shares with the caller.
+//
+// The ring of `capacity` bytes, with the part ready to be taken marked #:
+//
+//   0            start               start + filled          capacity
+//   |....free....|######## filled ########|.......free.......|
+//
+// and once the filled part runs past the end and on from 0:
+//
+//   0                 start + filled - capacity    start          capacity
+//   |##### filled #####|............free............|### filled ###|
+//
+// The thread reads into the free part just after the filled one and then adds what it
+// read to `filled`; a take copies from `start` and moves it on. A larger ring is made by
+// the caller (`spare`) and put in place by the thread between two of its reads, with the
+// filled part copied to its start.
+#include "core/StreamReader.h"
+
+#include "core/DriveStream.h"
+#include "platform/Platform.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+struct StreamReader {
+    // Shared by the caller's thread and the reader's thread, under `lock`.
+    std::mutex lock;
+    std::condition_variable wake;  // the thread waits here for room, its next walk, or the stop
+    int holders;                   // the caller and the thread; the last to let go frees it
+    bool stopping;
+    char* ring;
+    int capacity;
+    int start;   // offset of the first byte ready
+    int filled;  // bytes ready
+    char* spare;  // a larger ring asked for, not yet in place; null when none
+    int spareCapacity;
+    char* block;  // lent to be filled straight from the disk; null when none
+    int blockLength;
+    int blockHave;     // bytes of it filled
+    bool writing;      // the thread is reading into the block, outside the mutex
+    bool recalling;    // the block is to go back into the ring once the read is done
+    bool sleeping;     // the thread waits on `wake`: only then is it woken, each wake-up
+                       // being a round trip to the system under Wine
+    // -1 when the last walk could not start or failed (the drive or folder cannot be
+    // read now), 1 once one gave bytes, 0 before either.
+    int lastWalk;
+    // Set at creation, read-only afterwards.
+    char drive;
+    const FileSource* files;  // the files to read instead of the drive's, or null
+    StreamReaderPacing pacing;
+    StreamReaderSource source;
+    // The thread's alone.
+    char* pass;  // the current pass's bytes while they fit in pacing.keepBytes
+};
+
+namespace {
+
+std::atomic<int> liveThreads{0};
+
+void* DriveSourceCreate(char drive, const FileSource* files) {
+    return files ? DriveStreamCreateFrom(files) : DriveStreamCreate(drive);
+}
+int DriveSourceReadPass(void* stream, void* buffer, int length, int* delivered) {
+    return DriveStreamReadPass((DriveStream*)stream, buffer, length, delivered);
+}
+void* DriveSourceDestroy(void* stream) {
+    return DriveStreamDestroy((DriveStream*)stream);
+}
+const StreamReaderSource DriveSource = {DriveSourceCreate, DriveSourceReadPass, DriveSourceDestroy};
+
+// What the thread knows of the pass under way.
+struct ReaderWork {
+    void* stream;         // null between walks
+    bool repeating;       // giving the kept pass again from memory
+    int passLength;       // bytes of the pass kept so far (or of the pass being repeated)
+    bool passKept;        // every byte of the pass so far is in `pass`
+    int unitLength;       // the kept pass end to end, as many times as fit a chunk
+    int repeatAt;         // where in that unit the next byte is
+    Clock::time_point walkStart;
+    Clock::time_point nextWalk;  // not before this may the drive be walked again
+};
+
+void FreeReader(StreamReader* reader) {
+    HeapFree(GetProcessHeap(), 0, reader->ring);
+    HeapFree(GetProcessHeap(), 0, reader->spare);
+    HeapFree(GetProcessHeap(), 0, reader->block);
+    HeapFree(GetProcessHeap(), 0, reader->pass);
+    reader->~StreamReader();
+    HeapFree(GetProcessHeap(), 0, reader);
+}
+
+// Lets go of the record; the last holder frees it. The thread may free it as soon as the
+// mutex is released, so the caller's side notifies while it still holds it.
+void LetGo(StreamReader* reader, bool stop) {
+    bool last;
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        if (stop) {
+            reader->stopping = true;
+        }
+        last = --reader->holders == 0;
+        reader->wake.notify_all();  // the thread may be about to wait: always
+    }
+    if (last) {
+        FreeReader(reader);
+    }
+}
+
+// The pause after a walk that began at `walkStart`: at least `leastMs`, and long enough
+// that walking takes no more than one part in walkShare + 1 of the time.
+Clock::time_point NextWalk(const StreamReaderPacing& pacing, int leastMs, Clock::time_point walkStart) {
+    Clock::time_point now = Clock::now();
+    long long walkMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - walkStart).count();
+    long long pauseMs = std::min<long long>(walkMs * pacing.walkShare, pacing.longestPauseMs);
+    pauseMs = std::max<long long>(pauseMs, leastMs);
+    return now + std::chrono::milliseconds(pauseMs);
+}
+
+// Puts a larger ring asked for in place, the ready bytes at its start. Under the mutex;
+// the old ring is given back for the caller of this to free outside it.
+char* InstallSpare(StreamReader* reader) {
+    char* old = reader->ring;
+    int first = std::min(reader->filled, reader->capacity - reader->start);
+    memcpy(reader->spare, reader->ring + reader->start, first);
+    memcpy(reader->spare + first, reader->ring, reader->filled - first);
+    reader->ring = reader->spare;
+    reader->capacity = reader->spareCapacity;
+    reader->start = 0;
+    reader->spare = nullptr;
+    reader->spareCapacity = 0;
+    return old;
+}
+
+// Copies `count` ready bytes from the head of the ring to `to` and takes them. Under the
+// mutex.
+void TakeFromRing(StreamReader* reader, char* to, int count) {
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(to, reader->ring + reader->start, first);
+    memcpy(to + first, reader->ring, count - first);
+    reader->start += count;
+    if (reader->start >= reader->capacity) {
+        reader->start -= reader->capacity;
+    }
+    reader->filled -= count;
+}
+
+// Puts the lent block's bytes back before the ring's and drops the block; false when they
+// do not fit yet (a larger ring is still to be put in place). Under the mutex; the block
+// is given back for the caller of this to free outside it.
+bool ReturnBlock(StreamReader* reader, char** freed) {
+    int count = reader->blockHave;
+    if (reader->filled + count > reader->capacity) {
+        return false;
+    }
+    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(reader->ring + reader->start, reader->block, first);
+    memcpy(reader->ring, reader->block + first, count - first);
+    reader->filled += count;
+    *freed = reader->block;
+    reader->block = nullptr;
+    reader->blockLength = reader->blockHave = 0;
+    reader->recalling = false;
+    return true;
+}
+
+// The thread waits for a caller (until `until`, if given). Under the mutex.
+void Sleep(StreamReader* reader, std::unique_lock<std::mutex>& held, const Clock::time_point* until) {
+    reader->sleeping = true;
+    if (until) {
+        reader->wake.wait_until(held, *until);
+    } else {
+        reader->wake.wait(held);
+    }
+    reader->sleeping = false;
+}
+
+// Wakes the thread if it waits. Under the mutex.
+void Wake(StreamReader* reader) {
+    if (reader->sleeping) {
+        reader->wake.notify_all();
+    }
+}
+
+// Waits until the ring has room and the thread has something to do now: a pass under way,
+// a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
+// the free part of the ring after the filled one, or the rest of a lent block; false once
+// the reader is stopped.
+bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int* room) {
+    std::unique_lock<std::mutex> held(reader->lock);
+    for (;;) {
+        if (reader->stopping) {
+            return false;
+        }
+        char* freed = nullptr;
+        if (reader->spare) {
+            freed = InstallSpare(reader);
+        } else if (reader->recalling && ReturnBlock(reader, &freed)) {
+        }
+        if (freed) {
+            held.unlock();
+            HeapFree(GetProcessHeap(), 0, freed);
+            held.lock();
+            continue;
+        }
+        if (reader->block) {
+            // The ring's bytes come first, then the disk's straight into the block.
+            int moved = std::min(reader->filled, reader->blockLength - reader->blockHave);
+            TakeFromRing(reader, reader->block + reader->blockHave, moved);
+            reader->blockHave += moved;
+            if (reader->blockHave < reader->blockLength &&
+                (work.stream || work.repeating || Clock::now() >= work.nextWalk)) {
+                *space = reader->block + reader->blockHave;
+                *room = reader->blockLength - reader->blockHave;
+                reader->writing = true;
+                return true;
+            }
+            if (reader->blockHave < reader->blockLength) {
+                Sleep(reader, held, &work.nextWalk);
+            } else {
+                Sleep(reader, held, nullptr);
+            }
+            continue;
+        }
+        if (reader->filled < reader->capacity) {
+            if (work.stream || work.repeating || Clock::now() >= work.nextWalk) {
+                break;
+            }
+            Sleep(reader, held, &work.nextWalk);
+        } else {
+            Sleep(reader, held, nullptr);
+        }
+    }
+    int end = reader->start + reader->filled;
+    if (end >= reader->capacity) {
+        end -= reader->capacity;
+    }
+    *space = reader->ring + end;
+    *room = end < reader->start ? reader->start - end : reader->capacity - end;
+    return true;
+}
+
+// Adds what was written at the place WaitForRoom gave: to the block or to the ring.
+void Publish(StreamReader* reader, int count) {
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (reader->writing) {
+        reader->blockHave += count;
+    } else {
+        reader->filled += count;
+    }
+}
+
+// Copies the kept pass end to end until it is a chunk long (or the copy is full), so that
+// a drive of a few bytes is given in pieces of a useful size. Returns the unit's length.
+int RepeatUnit(char* pass, int passLength, int keepBytes) {
+    int want = std::min(keepBytes, std::max<int>(passLength, StreamReaderChunkBytes));
+    int unit = std::max(1, want / passLength) * passLength;
+    for (int have = passLength; have < unit;) {
+        int count = std::min(have, unit - have);
+        memcpy(pass + have, pass, count);
+        have += count;
+    }
+    return unit;
+}
+
+// Gives bytes of the kept pass. Once the next walk is due it stops at the end of a pass,
+// where the walk takes over, so that the stream stays whole passes end to end.
+void Repeat(StreamReader* reader, ReaderWork* work, char* space, int room) {
+    bool due = Clock::now() >= work->nextWalk;
+    int inPass = work->repeatAt % work->passLength;
+    if (due && inPass == 0) {
+        work->repeating = false;
+        return;
+    }
+    int count = std::min(room, work->unitLength - work->repeatAt);
+    if (due) {
+        count = std::min(count, work->passLength - inPass);
+    }
+    memcpy(space, reader->pass + work->repeatAt, count);
+    work->repeatAt = (work->repeatAt + count) % work->unitLength;
+    Publish(reader, count);
+}
+
+void Keep(StreamReader* reader, ReaderWork* work, const char* bytes, int count) {
+    if (work->passKept && count <= reader->pacing.keepBytes - work->passLength) {
+        memcpy(reader->pass + work->passLength, bytes, count);
+        work->passLength += count;
+    } else {
+        work->passKept = false;
+    }
+}
+
+void StartPass(ReaderWork* work, Clock::time_point start) {
+    work->walkStart = start;
+    work->passLength = 0;
+    work->passKept = true;
+}
+
+// A pass ended (result 0) or failed (result < 0).
+void EndPass(StreamReader* reader, ReaderWork* work, int result) {
+    bool gaveBytes = work->passLength > 0 || !work->passKept;
+    if (result == 0 && work->passKept && work->passLength > 0) {
+        work->stream = reader->source.destroy(work->stream);
+        work->unitLength = RepeatUnit(reader->pass, work->passLength, reader->pacing.keepBytes);
+        work->repeatAt = 0;
+        work->repeating = true;
+        work->nextWalk = NextWalk(reader->pacing, reader->pacing.repeatPauseMs, work->walkStart);
+    } else if (result < 0 || !gaveBytes) {
+        work->stream = reader->source.destroy(work->stream);
+        work->nextWalk = NextWalk(reader->pacing, reader->pacing.retryPauseMs, work->walkStart);
+    } else {
+        // Too large to keep: it gave more than keepBytes, and the stream starts the next
+        // pass at its next read.
+        StartPass(work, Clock::now());
+    }
+}
+
+void NoteWalk(StreamReader* reader, int state) {
+    std::lock_guard<std::mutex> held(reader->lock);
+    reader->lastWalk = state;
+}
+
+void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
+    if (!work->stream) {
+        Clock::time_point start = Clock::now();
+        work->stream = reader->source.create(reader->drive, reader->files);
+        if (!work->stream) {
+            NoteWalk(reader, -1);
+            work->nextWalk = NextWalk(reader->pacing, reader->pacing.retryPauseMs, start);
+            return;
+        }
+        StartPass(work, start);
+    }
+    int delivered = 0;
+    int result = reader->source.readPass(work->stream, space, room, &delivered);
+    if (delivered > 0 || result < 0) {
+        NoteWalk(reader, delivered > 0 ? 1 : -1);
+    }
+    if (delivered > 0) {
+        Keep(reader, work, space, delivered);
+        Publish(reader, delivered);
+    }
+    if (result <= 0) {
+        EndPass(reader, work, result);
+    }
+}
+
+void ReaderRun(StreamReader* reader) {
+    ReaderWork work = {};
+    work.nextWalk = Clock::now();
+    char* space = nullptr;
+    int room = 0;
+    while (WaitForRoom(reader, work, &space, &room)) {
+        // The thread alone replaces the ring and drops a block; a caller takes a block
+        // back only once it is full, so `space` stays good until Publish. Straight into a
+        // block, reads go in one piece: a whole frame costs one platform read per file.
+        // (`writing` is set by this thread alone.)
+        if (!reader->writing) {
+            room = std::min<int>(room, StreamReaderChunkBytes);
+        }
+        if (work.repeating) {
+            Repeat(reader, &work, space, room);
+        } else {
+            Walk(reader, &work, space, room);
+        }
+        std::lock_guard<std::mutex> held(reader->lock);
+        reader->writing = false;
+    }
+    work.stream = reader->source.destroy(work.stream);
+    LetGo(reader, false);
+    liveThreads.fetch_sub(1);
+}
+
+}  // namespace
+
+namespace {
+
+StreamReader* CreateReader(char drive, const FileSource* files, int capacity, const StreamReaderPacing& pacing,
+                           const StreamReaderSource* source) {
+    if (capacity < 1 || pacing.keepBytes < 1) {
+        return nullptr;
+    }
+    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(StreamReader));
+    if (!memory) {
+        return nullptr;
+    }
+    StreamReader* reader = new (memory) StreamReader();
+    reader->drive = drive;
+    reader->files = files;
+    reader->capacity = capacity;
+    reader->pacing = pacing;
+    reader->source = source ? *source : DriveSource;
+    reader->ring = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
+    reader->pass = (char*)HeapAlloc(GetProcessHeap(), 0, pacing.keepBytes);
+    if (!reader->ring || !reader->pass) {
+        FreeReader(reader);
+        return nullptr;
+    }
+    reader->holders = 2;
+    liveThreads.fetch_add(1);
+    try {
+        std::thread(ReaderRun, reader).detach();
+    } catch (...) {
+        liveThreads.fetch_sub(1);
+        FreeReader(reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+const StreamReaderPacing kPacing = {StreamReaderRepeatPauseMs, StreamReaderRetryPauseMs, StreamReaderWalkShare,
+                                    StreamReaderLongestPauseMs, StreamReaderKeepBytes};
+
+}  // namespace
+
+StreamReader* StreamReaderCreateWith(char drive, int capacity, const StreamReaderPacing& pacing,
+                                     const StreamReaderSource* source) {
+    return CreateReader(drive, nullptr, capacity, pacing, source);
+}
+
+StreamReader* StreamReaderCreate(char drive, int capacity) {
+    return CreateReader(drive, nullptr, capacity, kPacing, nullptr);
+}
+
+StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity) {
+    return files ? CreateReader(0, files, capacity, kPacing, nullptr) : nullptr;
+}
+
+int StreamReaderLastWalk(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    return reader->lastWalk;
+}
+
+int StreamReaderReserve(StreamReader* reader, int capacity) {
+    if (!reader) {
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        if (capacity <= std::max(reader->capacity, reader->spareCapacity)) {
+            return 1;
+        }
+    }
+    // Only this thread asks for larger rings, so what it saw cannot have grown meanwhile.
+    char* ring = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
+    if (!ring) {
+        return -1;
+    }
+    char* old;
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        old = reader->spare;
+        reader->spare = ring;
+        reader->spareCapacity = capacity;
+        Wake(reader);
+    }
+    HeapFree(GetProcessHeap(), 0, old);
+    return 1;
+}
+
+int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
+    if (!reader) {
+        return 0;
+    }
+    if (length <= 0) {
+        return 1;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (length > std::max(reader->capacity, reader->spareCapacity)) {
+        return -1;
+    }
+    if (reader->filled < length) {
+        return 0;
+    }
+    TakeFromRing(reader, (char*)buffer, length);
+    Wake(reader);
+    return 1;
+}
+
+int StreamReaderLend(StreamReader* reader, void* block, int length) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (reader->block || !block || length < 1 || length > std::max(reader->capacity, reader->spareCapacity)) {
+        return -1;
+    }
+    reader->block = (char*)block;
+    reader->blockLength = length;
+    reader->blockHave = 0;
+    Wake(reader);
+    return 1;
+}
+
+void* StreamReaderTakeLent(StreamReader* reader) {
+    if (!reader) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
+        return nullptr;
+    }
+    void* block = reader->block;
+    reader->block = nullptr;
+    reader->blockLength = reader->blockHave = 0;
+    Wake(reader);
+    return block;
+}
+
+void* StreamReaderTradeLent(StreamReader* reader, void* next) {
+    if (!reader || !next) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
+        return nullptr;
+    }
+    void* block = reader->block;
+    reader->block = (char*)next;
+    reader->blockHave = 0;
+    Wake(reader);
+    return block;
+}
+
+int StreamReaderRecall(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    char* freed = nullptr;
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        if (!reader->block) {
+            return 0;
+        }
+        if (reader->writing || !ReturnBlock(reader, &freed)) {
+            reader->recalling = true;  // the thread does it after its read
+        }
+        Wake(reader);
+    }
+    HeapFree(GetProcessHeap(), 0, freed);
+    return 1;
+}
+
+int StreamReaderReady(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    return reader->filled;
+}
+
+StreamReader* StreamReaderDestroy(StreamReader* reader) {
+    if (reader) {
+        LetGo(reader, true);
+    }
+    return nullptr;
+}
+
+int StreamReaderThreads(void) {
+    return liveThreads.load();
+}

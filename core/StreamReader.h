@@ -1,0 +1,121 @@
+// The drive's byte stream read on a thread of its own, so that a drive that stalls (a
+// network share that stops answering, a disk spinning up) never holds the thread that
+// shows the picture and answers input.
+//
+// The reader's thread creates the DriveStream itself (its first open may stall too) and
+// keeps the next bytes of the stream ready in a ring, in the stream's exact order. The
+// one caller takes whole pieces: a take copies exactly `length` bytes or nothing, and
+// never waits for the disk. Only one thread may take.
+//
+// Memory: the record, the ring of `capacity` bytes (grown by StreamReaderReserve) and a
+// copy of the current pass of at most StreamReaderKeepBytes. The thread reads ahead until
+// the ring is full, so at most `capacity` bytes are ready; the thread's reads are at most
+// StreamReaderChunkBytes each.
+//
+// Passes are paced. A pass whose bytes all fit in the copy is not walked again for
+// every few bytes: its bytes are given again from memory (exactly what a new walk gives
+// while the drive does not change), and the drive is walked anew once repeatPauseMs
+// have passed since that pass's walk began, or walkShare times as long as the walk
+// took, whichever is longer (at most longestPauseMs), at the next boundary between two
+// passes. So changes to a small drive are picked up within about a second, and a drive
+// of many empty files and few bytes spends at most one part in walkShare + 1 of the
+// thread's time walking. A pass too large for the copy is followed by the next at once:
+// it gave more than StreamReaderKeepBytes, so walks come at most once per that many bytes.
+// A pass that gives no bytes (no drive, no medium, only empty files, a folder that
+// cannot be listed) or whose walk fails is tried again after retryPauseMs (or
+// walkShare times the walk's time); when the drive comes back, its bytes come up
+// without a restart.
+//
+// Threads: what the caller's thread and the reader's thread share is behind the record's
+// one mutex: the ring's start, fill count and size, the stop flag and the count of
+// holders. The ring's bytes change hands under that mutex: the thread writes only the
+// free part and the caller reads only the filled part, which the fill count tells apart;
+// the ring is only replaced by the thread, under the mutex, while it writes nothing.
+// The stream, the pass copy and the pacing belong to the thread alone. The mutex is never
+// held across a platform call.
+//
+// Ending: StreamReaderDestroy never waits for the thread. The record lives until both
+// the caller and the thread have let go of it, so a thread blocked in a read finds it
+// when the read returns, and then closes its stream and ends. The process may end at any
+// time: the thread owns nothing that must be flushed, and what it uses of the platform
+// layer outlives the process's static destructors.
+//
+// Results follow the system's rule; a null reader gives 0 and does nothing.
+#pragma once
+
+#include "core/FileSource.h"
+
+enum {
+    StreamReaderRepeatPauseMs = 1000,    // least time between two walks of a small drive
+    StreamReaderRetryPauseMs = 2000,     // least time between tries of a drive with no bytes
+    StreamReaderWalkShare = 4,           // pauses last at least this many times the walk
+    StreamReaderLongestPauseMs = 60000,  // ...but no longer than this
+    StreamReaderKeepBytes = 1 << 20,     // the largest pass given again from memory
+    StreamReaderChunkBytes = 64 * 1024,  // the most the thread reads between two looks
+};
+
+struct StreamReader;
+
+// A reader over drive `drive` with a ring of `capacity` bytes (at least 1). Returns at
+// once; the thread opens the drive. Null when memory or a thread cannot be had.
+StreamReader* StreamReaderCreate(char drive, int capacity);
+// The same over the files of `files` instead of a drive's (the Linux program's folder):
+// `files` must outlive the reader, and is walked on the reader's thread alone.
+StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
+// How the last walk went: -1 when it could not start or failed (the drive or folder
+// cannot be read now; the reader tries again at its slow pace), 1 once one gave bytes,
+// 0 before either (and for a null reader).
+int StreamReaderLastWalk(StreamReader* reader);
+// Asks for a ring of at least `capacity` bytes: 1 when it has one or the thread will
+// grow it before its next read (a take of that many then waits for it, returning 0);
+// -1 when the memory cannot be had (the ring stays as it is).
+int StreamReaderReserve(StreamReader* reader, int capacity);
+// Copies the next `length` bytes of the stream into buffer: 1 when they were all ready
+// (0 or less bytes: 1 at once); 0 when fewer are ready, nothing copied, nothing taken;
+// -1 when `length` is more than the ring will ever hold.
+int StreamReaderTake(StreamReader* reader, void* buffer, int length);
+// Bytes ready to be taken now (in the ring; a lent block's are not counted).
+int StreamReaderReady(StreamReader* reader);
+
+// Whole blocks read straight from the disk, with no copy: a caller that replaces all of
+// its picture at every step lends the reader a heap block (HeapAlloc) to fill with the
+// next `length` bytes, and takes it back full. While a block is lent the ring gets no new
+// bytes (those it held go first into the block), so takes of the ring wait. The reader
+// owns a lent block (and frees it when it ends) until it is taken back.
+// Lends `block`: 1; -1 when a block is lent already or `length` is more than the ring
+// holds (the caller keeps its block).
+int StreamReaderLend(StreamReader* reader, void* block, int length);
+// The lent block once it holds all its bytes (the caller owns it again), else null.
+void* StreamReaderTakeLent(StreamReader* reader);
+// The same, with `next` lent in its place at once (of the same length), so that the
+// thread goes on straight into it: the full block, or null (and `next` not lent).
+void* StreamReaderTradeLent(StreamReader* reader, void* next);
+// Gives up the lent block: its bytes go back to the head of the ring, in order, and the
+// reader frees it (at once, or after a read into it that is under way). 1; 0 when none.
+int StreamReaderRecall(StreamReader* reader);
+// Stops the reader without waiting for its thread; returns null.
+StreamReader* StreamReaderDestroy(StreamReader* reader);
+// Reader threads of this process that have not yet ended, those of destroyed readers
+// that are still blocked in a read included.
+int StreamReaderThreads(void);
+
+// Where a reader's bytes come from: the drive's stream (DriveStreamCreate,
+// DriveStreamReadPass, DriveStreamDestroy), or a stand-in with the same results.
+struct StreamReaderSource {
+    void* (*create)(char drive, const FileSource* files);
+    int (*readPass)(void* stream, void* buffer, int length, int* delivered);
+    void* (*destroy)(void* stream);
+};
+
+struct StreamReaderPacing {
+    int repeatPauseMs;
+    int retryPauseMs;
+    int walkShare;
+    int longestPauseMs;
+    int keepBytes;
+};
+
+// StreamReaderCreate with the pauses and the source given; a null source is the drive's
+// stream. Benchmarks and tests use it to shorten the pauses or to stand in for a drive.
+StreamReader* StreamReaderCreateWith(char drive, int capacity, const StreamReaderPacing& pacing,
+                                     const StreamReaderSource* source);

@@ -1,0 +1,314 @@
+// The drive stream read on its own thread: the bytes taken are the stream's own, in its
+// order, whatever the pieces; a take never waits, and a stalled read holds neither a
+// take nor the end; small passes and missing drives are walked at a bounded pace; a
+// drive that changes or appears later is picked up.
+#include "core/DriveStream.h"
+#include "core/StreamReader.h"
+#include "platform/Platform.h"
+#include "platform/testing/TestDrive.h"
+#include "tests/stream/ReaderTaking.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What DriveStreamRead gives, `length` bytes from the start.
+std::string StreamBytes(size_t length) {
+    DriveStream* stream = DriveStreamCreate('T');
+    EXPECT_NE(nullptr, stream);
+    std::string bytes(length, '\0');
+    EXPECT_EQ(1, DriveStreamRead(stream, &bytes[0], (int)length));
+    DriveStreamDestroy(stream);
+    return bytes;
+}
+
+// A drive stood in for: `pass` bytes a pass, given in pieces of at most `piece`; walks
+// that find no drive while `missing` is above 0; reads that wait while `stalled`.
+struct StandIn {
+    std::mutex lock;
+    std::condition_variable released;
+    std::string pass;
+    int piece = 1 << 30;
+    int missing = 0;
+    bool stalled = false;
+    bool inRead = false;
+    int walks = 0;  // creates asked for, found or not
+    size_t at = 0;
+};
+
+StandIn standIn;
+
+void ResetStandIn(const std::string& pass) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.pass = pass;
+    standIn.piece = 1 << 30;
+    standIn.missing = 0;
+    standIn.stalled = false;
+    standIn.inRead = false;
+    standIn.walks = 0;
+    standIn.at = 0;
+}
+
+void* StandInCreate(char, const FileSource*) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.walks++;
+    if (standIn.missing > 0) {
+        standIn.missing--;
+        return nullptr;
+    }
+    standIn.at = 0;
+    return &standIn;
+}
+
+int StandInReadPass(void*, void* buffer, int length, int* delivered) {
+    std::unique_lock<std::mutex> held(standIn.lock);
+    standIn.inRead = true;
+    standIn.released.wait(held, [] { return !standIn.stalled; });
+    standIn.inRead = false;
+    size_t left = standIn.pass.size() - standIn.at;
+    size_t count = std::min<size_t>({left, (size_t)length, (size_t)standIn.piece});
+    standIn.pass.copy((char*)buffer, count, standIn.at);
+    standIn.at += count;
+    *delivered = (int)count;
+    return standIn.at < standIn.pass.size() ? 1 : 0;
+}
+
+void* StandInDestroy(void*) {
+    return nullptr;
+}
+
+const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy};
+
+int Walks() {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    return standIn.walks;
+}
+
+void SetStalled(bool stalled) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.stalled = stalled;
+    standIn.released.notify_all();
+}
+
+bool InRead() {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    return standIn.inRead;
+}
+
+// A walk of the reader may hold a file open for a moment, and Windows then deletes or
+// replaces nothing: try again.
+bool Soon(bool (*change)(const char*, const std::string&), const char* path, const std::string& bytes) {
+    for (int tries = 0; tries < 100; tries++) {
+        if (change(path, bytes)) return true;
+        SleepMs(5);
+    }
+    return false;
+}
+
+bool Reset(const char*, const std::string&) {
+    return TestDriveReset('T');
+}
+
+bool Write(const char* path, const std::string& bytes) {
+    return TestWriteFile(path, bytes);
+}
+
+std::string Repeated(const std::string& pass, size_t length) {
+    std::string bytes;
+    while (bytes.size() < length) bytes += pass;
+    return bytes.substr(0, length);
+}
+
+}  // namespace
+
+TEST(StreamReader, TakesTheStreamsBytesInItsOrder) {
+    // A tree of files of several sizes, two empty ones among them.
+    ASSERT_TRUE(TestDriveReset('T'));
+    ASSERT_TRUE(TestMakeDir("T:\\d"));
+    std::string big;
+    for (int i = 0; i < 70000; i++) big += (char)(i * 7 + i / 251);
+    ASSERT_TRUE(TestWriteFile("T:\\a", "ABCDE"));
+    ASSERT_TRUE(TestWriteFile("T:\\empty", ""));
+    ASSERT_TRUE(TestWriteFile("T:\\d\\big", big));
+    ASSERT_TRUE(TestWriteFile("T:\\d\\empty", ""));
+    ASSERT_TRUE(TestWriteFile("T:\\d\\z", "xyz"));
+    struct Case {
+        int line;
+        int capacity;
+        int keepBytes;  // a pass of more is walked again at once, of up to this many repeated
+        std::vector<int> pieces;
+    } cases[] = {
+        {__LINE__, 256 * 1024, StreamReaderKeepBytes, {1, 7, 4096, 65536, 3}},  // kept, repeated
+        {__LINE__, 256 * 1024, 1000, {65536, 2, 9999}},                          // walked each pass
+        {__LINE__, 1000, 1000, {1000, 1, 999}},  // a ring smaller than a file
+    };
+    const size_t total = 3 * (big.size() + 8) + 123;
+    std::string want = StreamBytes(total);
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        StreamReader* reader = StreamReaderCreateWith('T', c.capacity, QuickPacing(c.keepBytes), nullptr);
+        ASSERT_NE(nullptr, reader);
+        std::string taken = TakeBytes(reader, c.pieces, total);
+        EXPECT_EQ(total, taken.size());
+        EXPECT_TRUE(want == taken) << "the bytes taken are not the stream's";
+        EXPECT_EQ(nullptr, StreamReaderDestroy(reader));
+        EXPECT_TRUE(WaitForReaderThreads());
+    }
+}
+
+TEST(StreamReader, TakeIsWholeOrNothingAndRingsGrowInOrder) {
+    ResetStandIn("0123456789");
+    StreamReader* reader = StreamReaderCreateWith('T', 8, QuickPacing(), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(1, StreamReaderTake(reader, nullptr, 0));
+    EXPECT_EQ(-1, StreamReaderTake(reader, nullptr, 9));  // more than the ring ever holds
+    EXPECT_EQ("0123", TakeBytes(reader, {4}, 4));
+    double until = NowMs() + 5000;
+    while (StreamReaderReady(reader) < 8 && NowMs() < until) SleepMs(1);
+    EXPECT_EQ(8, StreamReaderReady(reader)) << "the ring is not kept full";
+    // A larger ring takes over the bytes ready, in order, and then fills.
+    ASSERT_EQ(1, StreamReaderReserve(reader, 30));
+    EXPECT_EQ(1, StreamReaderReserve(reader, 12));  // already has more
+    EXPECT_EQ(Repeated("0123456789", 34).substr(4), TakeBytes(reader, {30}, 30));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+    EXPECT_EQ(0, StreamReaderTake(nullptr, nullptr, 3));
+    EXPECT_EQ(nullptr, StreamReaderTakeLent(nullptr));
+    EXPECT_EQ(0, StreamReaderRecall(nullptr));
+    EXPECT_EQ(0, StreamReaderReserve(nullptr, 3));
+    EXPECT_EQ(nullptr, StreamReaderDestroy(nullptr));
+}
+
+TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
+    const std::string pass = "0123456789";
+    const std::string stream = Repeated(pass, 100);
+    ResetStandIn(pass);
+    StreamReader* reader = StreamReaderCreateWith('T', 16, QuickPacing(), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(stream.substr(0, 4), TakeBytes(reader, {4}, 4));
+    double until = NowMs() + 5000;
+    while (StreamReaderReady(reader) < 16 && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(16, StreamReaderReady(reader));
+
+    // The ring's bytes go first into a block, then the disk's; a second block waits.
+    char* block = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
+    EXPECT_EQ(-1, StreamReaderLend(reader, block, 17)) << "a block the ring could never give back";
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    EXPECT_EQ(-1, StreamReaderLend(reader, block, 12));
+    char* full = nullptr;
+    while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(block, full);
+    EXPECT_EQ(stream.substr(4, 12), std::string(full, 12));
+    ASSERT_EQ(1, StreamReaderLend(reader, full, 12));
+    // Traded: the full block back and the next lent in one step.
+    char* next = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
+    EXPECT_EQ(nullptr, StreamReaderTradeLent(reader, nullptr));
+    while (!(full = (char*)StreamReaderTradeLent(reader, next)) && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(block, full);
+    EXPECT_EQ(stream.substr(16, 12), std::string(full, 12));
+    HeapFree(GetProcessHeap(), 0, full);
+
+    // Given up, full or not, a block's bytes come back before the ring's.
+    SleepMs(5);
+    EXPECT_EQ(1, StreamReaderRecall(reader));
+    EXPECT_EQ(0, StreamReaderRecall(reader));
+    EXPECT_EQ(stream.substr(28, 30), TakeBytes(reader, {7, 16}, 30));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+}
+
+TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
+    ResetStandIn("abcdefgh");
+    SetStalled(true);
+    StreamReader* reader = StreamReaderCreateWith('T', 64, QuickPacing(), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    double until = NowMs() + 5000;
+    while (!InRead() && NowMs() < until) SleepMs(1);
+    ASSERT_TRUE(InRead());
+    char bytes[4];
+    double start = NowMs();
+    EXPECT_EQ(0, StreamReaderTake(reader, bytes, 4));
+    EXPECT_EQ(0, StreamReaderReady(reader));
+    // A block lent meanwhile is the reader's to free, once its read returns.
+    EXPECT_EQ(1, StreamReaderLend(reader, HeapAlloc(GetProcessHeap(), 0, 8), 8));
+    EXPECT_EQ(nullptr, StreamReaderTakeLent(reader));
+    EXPECT_EQ(nullptr, StreamReaderDestroy(reader));
+    EXPECT_LT(NowMs() - start, 50) << "a take or the end waited for the read";
+    EXPECT_EQ(1, StreamReaderThreads()) << "the blocked thread is still reading";
+    // The read comes back: the thread finds the reader stopped and ends.
+    SetStalled(false);
+    EXPECT_TRUE(WaitForReaderThreads());
+}
+
+TEST(StreamReader, SmallPassesAndMissingDrivesAreWalkedAtAPace) {
+    // A pass of 3 bytes, taken a megabyte at a time: repeated from memory, walked again
+    // about every 20 ms rather than once per 3 bytes.
+    ResetStandIn("xyz");
+    StreamReader* reader = StreamReaderCreateWith('T', 1 << 20, QuickPacing(), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    double start = NowMs();
+    std::string taken = TakeBytes(reader, {1 << 20}, 8 << 20);
+    double spent = NowMs() - start;
+    EXPECT_TRUE(Repeated("xyz", 8 << 20) == taken);
+    EXPECT_LE(Walks(), 2 + (int)(spent / 20)) << "in " << spent << " ms";
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+
+    // No drive for the first five tries, then one: it comes up, and tries were paced.
+    ResetStandIn("drive");
+    standIn.missing = 5;
+    reader = StreamReaderCreateWith('T', 64, QuickPacing(), &kStandIn);
+    start = NowMs();
+    EXPECT_EQ("drivedri", TakeBytes(reader, {8}, 8));
+    EXPECT_GE(NowMs() - start, 5 * 20 - 5) << "tries of a missing drive are not paced";
+    EXPECT_EQ(6, Walks());
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+}
+
+TEST(StreamReader, ADriveThatChangesEmptiesOrComesLaterIsPickedUp) {
+    // Changed: after a repeat pause the new bytes follow, whole passes end to end.
+    ASSERT_TRUE(TestDriveReset('T'));
+    ASSERT_TRUE(TestWriteFile("T:\\f", "abc"));
+    StreamReader* reader = StreamReaderCreateWith('T', 64, QuickPacing(), nullptr);
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ("abcab", TakeBytes(reader, {5}, 5));
+    ASSERT_TRUE(Soon(Write, "T:\\f", "XYZW"));
+    std::string taken;
+    double until = NowMs() + 5000;
+    while (taken.find("XYZWXYZW") == std::string::npos && NowMs() < until) taken += TakeBytes(reader, {7}, 7);
+    size_t changed = taken.find('X');
+    ASSERT_NE(std::string::npos, changed) << "the change never came";
+    EXPECT_EQ(Repeated("abc", 5 + changed).substr(5), taken.substr(0, changed));
+    EXPECT_EQ(0u, (5 + changed) % 3) << "a pass was cut short";
+
+    // Emptied: nothing more comes (what was ready aside); filled again: its bytes come.
+    ASSERT_TRUE(Soon(Reset, "", ""));
+    // The pass that was being given is finished first.
+    for (int drains = 0; drains < 2; drains++) {
+        SleepMs(100);
+        while (StreamReaderTake(reader, &taken[0], 1) == 1) {
+        }
+    }
+    SleepMs(100);
+    EXPECT_EQ(0, StreamReaderReady(reader));
+    ASSERT_TRUE(TestWriteFile("T:\\g", "back"));
+    EXPECT_EQ("backba", TakeBytes(reader, {6}, 6, 2000));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+
+    // A drive that is empty at the start comes up later.
+    ASSERT_TRUE(TestDriveReset('T'));
+    reader = StreamReaderCreateWith('T', 64, QuickPacing(), nullptr);
+    SleepMs(60);
+    EXPECT_EQ(0, StreamReaderReady(reader));
+    ASSERT_TRUE(TestWriteFile("T:\\late", "late"));
+    EXPECT_EQ("latel", TakeBytes(reader, {5}, 5, 2000));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+}

@@ -1,0 +1,181 @@
+// The program over folders that do not answer, are not there yet, or hold almost no
+// bytes: a FUSE folder (tests/support/stall_folder.py) whose reads wait while a flag is
+// set. The keys are answered at once while a read waits, the end comes within a second,
+// and the picture comes up once the folder has bytes.
+// GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
+#include <gtest/gtest.h>
+
+#include "tests/x11/X11Rig.h"
+
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+double Ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+void Touch(const std::string& path) {
+    std::ofstream(path.c_str()).flush();
+}
+
+// The FUSE folder, mounted for the test's scope.
+struct StallFolder {
+    std::string mount;
+    std::string control;
+    pid_t pid = -1;
+    ~StallFolder() {
+        unlink((control + "/stall").c_str());
+        SpawnQuietly({"fusermount3", "-u", "-z", mount});
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+bool MountStallFolder(StallFolder* folder, bool absent) {
+    folder->mount = MakeTestFolder("stall-mount");
+    folder->control = MakeTestFolder("stall-control");
+    if (absent) Touch(folder->control + "/absent");
+    folder->pid = SpawnQuietly({"/usr/bin/python3", VELLOMAR_STALL_FOLDER, folder->mount, folder->control});
+    // The mount is up once its root is no longer the plain folder's (its inode changes).
+    struct stat before;
+    stat(folder->mount.c_str(), &before);
+    return WaitUntil([&] {
+        struct stat now;
+        return stat(folder->mount.c_str(), &now) == 0 && now.st_ino != before.st_ino;
+    }, 10000);
+}
+
+bool FrameShowsBytes(Display* display, const RECT& frame) {
+    Picture shown = ReadScreen(display, frame);
+    for (uint32_t pixel : shown.pixels) {
+        if (pixel != 0xFFFFFF) return true;
+    }
+    return false;
+}
+
+// CPU seconds the process has used (user and system).
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; i++) {
+        if (i == 14 || i == 15) ticks += std::stoull(field);
+    }
+    return (double)ticks / sysconf(_SC_CLK_TCK);
+}
+
+// True once the process's main thread has ended (or the whole process has).
+bool MainThreadEnded(pid_t pid) {
+    std::ifstream stat(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat").c_str());
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t paren = line.rfind(')');
+    return paren == std::string::npos || line.compare(paren + 2, 1, "Z") == 0 || line.compare(paren + 2, 1, "X") == 0;
+}
+
+}  // namespace
+
+TEST(X11Stall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+    StallFolder folder;
+    ASSERT_TRUE(MountStallFolder(&folder, false));
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    std::string capture = MakeTestFolder("capture") + "/frame.bmp";
+    SaverRun run = StartSaver(server, {"-folder", folder.mount, "-capture", capture, "-rows", "4", "-delay",
+                                       "20", "-width", "50", "-height", "50"},
+                              // The sanitizers' leak check at exit stops every thread, and
+                              // one in a FUSE read stops only when the read returns.
+                              {"ASAN_OPTIONS=detect_leaks=0"});
+    SaverScope runScope = {&run};
+    const RECT frame = FrameRectFor(320, 240, 50, 50);
+    ASSERT_TRUE(WaitUntil([&] { return FrameShowsBytes(server.display, frame); }, 5000)) << SaverErrors(run);
+
+    // The reader walks the folder again about once a second: then its read waits.
+    Touch(folder.control + "/stall");
+    ASSERT_TRUE(WaitUntil([&] { return Exists(folder.control + "/stalled"); }, 5000));
+    PressKey(server.display, XK_p);
+    ASSERT_TRUE(WaitUntil([&] {
+        Picture a = ReadScreen(server.display, frame);
+        usleep(100000);
+        Picture b = ReadScreen(server.display, frame);
+        return a.pixels == b.pixels;
+    }, 2000)) << "the hold did not stop the picture";
+    PressKey(server.display, XK_c);
+    EXPECT_TRUE(WaitUntil([&] { return Exists(capture); }, 1000)) << "no capture while the read waits";
+    PressKey(server.display, XK_r);
+    usleep(100000);
+    ASSERT_TRUE(Exists(folder.control + "/stalled")) << "the read ended before the key";
+    // The main thread ends at once: with it go the window and the grabs. The kernel holds
+    // a thread in a FUSE read that the folder has taken until the folder answers, even
+    // through SIGKILL, so the process as a whole is reaped once the read returns.
+    double start = Ms();
+    PressKey(server.display, XK_space);
+    EXPECT_TRUE(WaitUntil([&] { return MainThreadEnded(run.pid); }, 1000)) << "still running 1 s after the key";
+    std::cout << "  the main thread ended " << (int)(Ms() - start) << " ms after the key, the read still waiting\n";
+    int status = 0;
+    ASSERT_TRUE(WaitForExit(&run, 5000, &status));
+    std::cout << "  the process ended " << (int)(Ms() - start) << " ms after the key\n";
+    EXPECT_EQ(0, status);
+}
+
+TEST(X11Stall, AFolderThatComesLaterShowsAndFewBytesCostLittle) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+    StallFolder folder;
+    ASSERT_TRUE(MountStallFolder(&folder, true));
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    const RECT frame = FrameRectFor(320, 240, 50, 50);
+    SaverRun run = StartSaver(server, {"-folder", folder.mount, "-rows", "10000", "-delay", "5", "-width",
+                                       "50", "-height", "50"});
+    SaverScope runScope = {&run};
+    usleep(500000);
+    EXPECT_FALSE(FrameShowsBytes(server.display, frame)) << "bytes of an empty folder";
+    unlink((folder.control + "/absent").c_str());
+    EXPECT_TRUE(WaitUntil([&] { return FrameShowsBytes(server.display, frame); }, 4000))
+        << "the folder's bytes never came up";
+    EndSaver(&run);
+
+    // One 3-byte file and a tree of many empty files, a whole frame every 5 ms: the
+    // program stays well below a core (a walk per strip would take all of one).
+    for (int empties : {0, 20000}) {
+        std::string small = MakeTestFolder("small");
+        ASSERT_EQ(0, mkdir((small + "/d").c_str(), 0755));
+        for (int i = 0; i < empties; i++) Touch(small + "/d/" + std::to_string(i));
+        std::ofstream(small + "/three") << "abc";
+        SaverRun few = StartSaver(server, {"-folder", small, "-rows", "10000", "-delay", "5", "-width", "50",
+                                           "-height", "50"});
+        SaverScope fewScope = {&few};
+        ASSERT_TRUE(WaitUntil([&] { return FrameShowsBytes(server.display, frame); }, 5000));
+        double cpu = CpuSeconds(few.pid);
+        usleep(2000000);
+        double share = (CpuSeconds(few.pid) - cpu) / 2.0;
+        std::cout << "  " << empties << " empty files: " << (int)(share * 100) << " % of a core\n";
+        EXPECT_LT(share, 0.6) << empties << " empty files";
+        double start = Ms();
+        PressKey(server.display, XK_space);
+        int status = 0;
+        EXPECT_TRUE(WaitForExit(&few, 1000, &status)) << "the key was not answered";
+        EXPECT_LT(Ms() - start, 1000);
+    }
+}
