@@ -50,7 +50,7 @@ enum {
     StreamReaderRetryPauseMs = 2000,     // least time between tries of a drive with no bytes
     StreamReaderWalkShare = 4,           // pauses last at least this many times the walk
     StreamReaderLongestPauseMs = 60000,  // ...but no longer than this
-    StreamReaderKeepBytes = 1 << 20,     // the largest pass given again from memory
+    StreamReaderKeepBytes = 256 * 1024,  // the largest pass given again from memory
     StreamReaderChunkBytes = 64 * 1024,  // the most the thread reads between two looks
 };
 
