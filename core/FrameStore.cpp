@@ -70,6 +70,7 @@ int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows) {
     // The one taker: what is ready now can only grow until it takes, so both pieces of
     // a strip that wraps round the ring are there once the whole strip is.
     if (StreamReaderReady(reader) < stride * moved) {
+        StreamReaderWant(reader, stride * moved);
         return 0;
     }
     // The same places as ScrollFrameBits's ring step: the new rows go just below the

@@ -48,6 +48,7 @@ struct StreamReader {
     int blockHave;     // bytes of it filled
     bool writing;      // the thread is reading into the block, outside the mutex
     bool recalling;    // the block is to go back into the ring once the read is done
+    int wanted;        // a take that found too few bytes asked for this many; 0 none
     bool sleeping;     // the thread waits on `wake`: only then is it woken, each wake-up
                        // being a round trip to the system under Wine
     // -1 when the last walk could not start or failed (the drive or folder cannot be
@@ -191,6 +192,15 @@ void Wake(StreamReader* reader) {
     }
 }
 
+// Whether the thread should read into the ring now. Under the mutex. It waits until a
+// quarter of the ring (at most a chunk) is free, so that takes of a few rows a tick do not
+// cost a wake-up and a read each, unless a take waits for more than the ring holds.
+bool RingWantsBytes(const StreamReader* reader) {
+    int free = reader->capacity - reader->filled;
+    int refill = std::max(1, std::min(reader->capacity / 4, (int)StreamReaderChunkBytes));
+    return free > 0 && (free >= refill || reader->filled < reader->wanted);
+}
+
 // Waits until the ring has room and the thread has something to do now: a pass under way,
 // a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
 // the free part of the ring after the filled one, or the rest of a lent block; false once
@@ -231,7 +241,7 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int
             }
             continue;
         }
-        if (reader->filled < reader->capacity) {
+        if (RingWantsBytes(reader)) {
             if (work.stream || work.repeating || Clock::now() >= work.nextWalk) {
                 break;
             }
@@ -470,6 +480,17 @@ int StreamReaderReserve(StreamReader* reader, int capacity) {
     return 1;
 }
 
+void StreamReaderWant(StreamReader* reader, int length) {
+    if (!reader) {
+        return;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    if (reader->filled < length) {
+        reader->wanted = length;
+        Wake(reader);
+    }
+}
+
 int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
     if (!reader) {
         return 0;
@@ -482,10 +503,15 @@ int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
         return -1;
     }
     if (reader->filled < length) {
+        reader->wanted = length;
+        Wake(reader);
         return 0;
     }
     TakeFromRing(reader, (char*)buffer, length);
-    Wake(reader);
+    reader->wanted = 0;
+    if (RingWantsBytes(reader)) {
+        Wake(reader);
+    }
     return 1;
 }
 

@@ -76,6 +76,10 @@ int StreamReaderReserve(StreamReader* reader, int capacity);
 int StreamReaderTake(StreamReader* reader, void* buffer, int length);
 // Bytes ready to be taken now (in the ring; a lent block's are not counted).
 int StreamReaderReady(StreamReader* reader);
+// Tells the thread that a take of `length` bytes waits: it reads on until they are ready.
+// (It otherwise lets a quarter of the ring empty before it reads again, so that takes of
+// a few bytes do not each cost it a wake-up and a read.) A failed take says the same.
+void StreamReaderWant(StreamReader* reader, int length);
 
 // Whole blocks read straight from the disk, with no copy: a caller that replaces all of
 // its picture at every step lends the reader a heap block (HeapAlloc) to fill with the
