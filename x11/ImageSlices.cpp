@@ -109,7 +109,7 @@ int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int
     *slices = ImageSlices{};
     // The rows a slice holds: as many as fit its bytes at 4 bytes a pixel (the widest
     // pixels converted), at least one.
-    int rows = kImageSliceBytes / (4 * (width > 0 ? width : 1));
+    int rows = ImageSliceBytes(width, height) / (4 * (width > 0 ? width : 1));
     rows = rows < 1 ? 1 : rows > height ? height : rows;
     bool shared = allowShared && XShmQueryExtension(display);
     for (ImageSlice& slice : slices->slices) {

@@ -1,9 +1,9 @@
 // The images that the frame's pixels reach the server through: two slices of up to
-// kImageSliceBytes each, as wide as the frame, in shared memory when the server offers it
+// ImageSliceBytes each, as wide as the frame, in shared memory when the server offers it
 // (MIT-SHM on a local display), else in our own memory, sent with the request. Rows are
 // converted into one slice and put from it while the server still reads the other, so
-// that a whole frame goes through a megabyte instead of an image of its own size (27 MB
-// at 4K), and the program keeps one whole copy of the frame, its bits:
+// that a whole frame goes through a few megabytes instead of an image of its own size
+// (27 MB at 4K):
 //
 //   frame rows  0 ..... s-1 | s ..... 2s-1 | 2s ..... 3s-1 | ...
 //   slice        A            B              A (once the server has read A)
@@ -12,7 +12,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
-const int kImageSliceBytes = 512 << 10;
+// A slice holds an eighth of the frame's pixels, but at least 512 KiB and at most 2 MiB:
+// at 1024x768 the two slices take a megabyte, and a 4K frame goes through in 13 puts,
+// which keeps the round trips for their completions off the tick.
+const int kImageSliceLeast = 512 << 10;
+const int kImageSliceMost = 2 << 20;
+// The bytes of each slice for frames of width x height (4 bytes a pixel at most).
+inline int ImageSliceBytes(int width, int height) {
+    long long eighth = (long long)width * height * 4 / 8;
+    return eighth < kImageSliceLeast ? kImageSliceLeast : eighth > kImageSliceMost ? kImageSliceMost : (int)eighth;
+}
 const int kImageSlices = 2;
 
 struct ImageSlice {

@@ -151,7 +151,7 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
     int stride = RowStride(w, 4);
     rows = rows < h ? rows : h;
     int keep = h - rows;
-    int sliceRows = kImageSliceBytes / (4 * w);
+    int sliceRows = ImageSliceBytes(w, h) / (4 * w);
     sliceRows = sliceRows < 1 ? 1 : sliceRows > h ? h : sliceRows;
     XShmSegmentInfo segments[2] = {};
     XImage* images[2];
