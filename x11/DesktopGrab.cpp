@@ -1,5 +1,7 @@
 #include "x11/DesktopGrab.h"
 
+#include "x11/TextLines.h"
+
 #include "platform/native/NativeSmallFile.h"
 
 #include <algorithm>
@@ -38,14 +40,7 @@ bool DesktopGrabAllowed(const std::string& path) {
 }
 
 bool DesktopGrabAllowedIn(const std::string& text) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string line : TextLines(text)) {
         // A setting starts its line; the lines of the programs list start with blanks.
         if (line.compare(0, sizeof kGrabKey - 1, kGrabKey) != 0) {
             continue;

@@ -1,4 +1,5 @@
 #include "x11/X11Settings.h"
+#include "x11/TextLines.h"
 
 #include "core/SettingsStore.h"
 #include "platform/native/NativeProfile.h"
@@ -91,14 +92,7 @@ std::string UserDirsPath(const std::string& home) {
 std::string PicturesFolderIn(const std::string& text, const std::string& home) {
     static const char kKey[] = "XDG_PICTURES_DIR=";
     std::string found;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string line : TextLines(text)) {
         line.erase(0, line.find_first_not_of(" \t"));
         if (line.compare(0, sizeof kKey - 1, kKey) != 0) {
             continue;
