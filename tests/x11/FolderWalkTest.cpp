@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/x11/TestFiles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -24,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 // The contents of every file one pass opens, in the walk's order.
 std::vector<std::string> OnePass(const std::string& folder) {

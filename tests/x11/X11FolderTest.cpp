@@ -6,6 +6,8 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "tests/x11/TestFiles.h"
+
 #include "core/FrameBits.h"
 #include "tests/x11/X11Rig.h"
 
@@ -22,13 +24,6 @@
 #include <string>
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 // Another file system inside the folder, and binds of what lies outside onto a folder
 // and a file of it (the same file system: only the mount tells them apart), in a mount

@@ -76,6 +76,20 @@ bool SameRect(const Picture& screen, const Picture& now, const RECT& rect, std::
     return true;
 }
 
+// Waits (at most 3 s) until the frame stands still after a hold: two reads 150 ms apart
+// that agree; `held` is the last read.
+bool WaitForHeldPicture(Display* display, const RECT& frame, Picture* held) {
+    return WaitUntil(
+        [&] {
+            Picture first = ReadScreen(display, frame);
+            usleep(150000);
+            *held = ReadScreen(display, frame);
+            std::string where;
+            return SamePicture(first, *held, &where);
+        },
+        3000);
+}
+
 // Waits until the saver holds the input and has drawn its frame (it reads the pointer
 // between the two), so that input from now on is its own.
 bool WaitUntilReady(XServer* server, const Picture& desktop, const RECT& frame) {
@@ -150,15 +164,7 @@ TEST(X11Saver, FrameCaptureAndBandsOnEveryKindOfDisplay) {
         usleep(600000);
         PressKey(display, XK_p);
         Picture held;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                Picture first = ReadScreen(display, frame);
-                usleep(150000);
-                held = ReadScreen(display, frame);
-                std::string where;
-                return SamePicture(first, held, &where);
-            },
-            3000));
+        ASSERT_TRUE(WaitForHeldPicture(display, frame, &held));
         std::vector<BYTE> bits;
         int steps = MatchingSteps(display, held, folder, w, h, kRows, 400, &bits);
         EXPECT_GE(steps, 3) << "the held frame is no frame of the model";
@@ -228,15 +234,7 @@ TEST(X11Saver, AFrameTallerThanAnImageSliceShowsWhole) {
         usleep(300000);
         PressKey(display, XK_p);
         Picture held;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                Picture first = ReadScreen(display, frame);
-                usleep(150000);
-                held = ReadScreen(display, frame);
-                std::string where;
-                return SamePicture(first, held, &where);
-            },
-            3000));
+        ASSERT_TRUE(WaitForHeldPicture(display, frame, &held));
         std::vector<BYTE> bits;
         EXPECT_GE(MatchingSteps(display, held, folder, frame.right - frame.left, frame.bottom - frame.top, 10000, 100,
                                 &bits),

@@ -6,6 +6,8 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "tests/x11/TestFiles.h"
+
 #include "core/FrameBits.h"
 #include "tests/x11/X11Rig.h"
 
@@ -33,13 +35,6 @@ const int kScreenWidth = 320;
 const int kScreenHeight = 240;
 // The bytes of what lies outside the folder; never in `Inside()`.
 const char kOutsideByte = '\xEE';
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 // 1,024 bytes: a whole number of them fills a full frame of the screen, so that every
 // full frame shows them from their start.
