@@ -133,6 +133,26 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
     return result;
 }
 
+int DriveStreamReadyRoom(const DriveStream* stream) {
+    if (!stream || !stream->source || !stream->pass || !stream->source->readReady ||
+        stream->consumed >= stream->fileSize) {
+        return 0;
+    }
+    return (int)(stream->fileSize - stream->consumed);
+}
+
+int DriveStreamReadReady(DriveStream* stream, void* buffer, int length) {
+    int room = DriveStreamReadyRoom(stream);
+    int request = length < room ? length : room;
+    if (request <= 0) {
+        return 0;
+    }
+    int got = stream->source->readReady(stream->pass, buffer, request);
+    got = got < 0 ? 0 : got > request ? request : got;
+    stream->consumed += got;
+    return got;
+}
+
 int DriveStreamRead(DriveStream* stream, void* buffer, int length) {
     if (!stream) {
         return 0;

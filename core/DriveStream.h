@@ -34,6 +34,15 @@ DriveStream* DriveStreamDestroy(DriveStream* stream);
 // the drive root. A null stream gives 0 with nothing delivered.
 int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* delivered);
 
+// Reads on in the open file only, and only bytes that come without waiting for the disk
+// (FileSource::readReady): up to `length` of them, never past the file's end and never
+// opening another file. The bytes read; 0 when none are ready, no file is open, or the
+// files cannot tell. What DriveStreamReadPass gives next follows on from them.
+int DriveStreamReadReady(DriveStream* stream, void* buffer, int length);
+// Bytes of the open file that DriveStreamReadReady may still give: 0 when no file is open
+// or the files cannot tell.
+int DriveStreamReadyRoom(const DriveStream* stream);
+
 // Starts a pass: CursorNextFile's result (1 a file is open), -1 without a cursor.
 int DriveStreamOpen(DriveStream* stream);
 // Destroys the cursor and clears everything but the drive letter and the source.

@@ -17,4 +17,9 @@ struct FileSource {
     // Closes what the pass holds and frees it (null is fine).
     void (*end)(void* pass);
     const void* context;  // what `begin` walks
+    // Optional (null when the files cannot tell): as `read`, but only the bytes that come
+    // without waiting for the disk (those the system already holds in memory), so that
+    // the thread that shows the picture may read them itself. The bytes read, 0 when
+    // none are ready now; never a failure (the next `read` reports it).
+    int (*readReady)(void* pass, void* buffer, int count);
 };

@@ -46,6 +46,9 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
         StreamReaderRecall(model->reader);
         model->lentBytes = 0;
     }
+    // The spare is always of the frame size the last lay-out gave: this one's may differ.
+    model->spare = FreeImage(model->spare);
+    StreamReaderWholeFrames(model->reader, wholeFrames);
     if (wholeFrames && !model->lentBytes && model->reader) {
         BYTE* block = AllocImage(model->frame.width, model->frame.height, 4);
         if (block && StreamReaderLend(model->reader, block, size) > 0) {
@@ -58,21 +61,50 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
 
 namespace {
 
-// A whole frame a step: the lent block, once full, is the new picture, and the shown one
-// is lent in its place for the next.
+// A whole frame a step: the next frame's block, once full, is the new picture. It is
+// filled here when the reader's open file holds the whole frame in memory, else by the
+// reader (lent), which then reads the frame after it ahead too while the files cannot
+// be read here.
 int TakeWholeFrame(SaverModel* model) {
-    BYTE* full = (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
+    int size = ImageSize(model->frame.width, model->frame.height, 4);
+    BYTE* full = nullptr;
+    if (model->spare) {
+        if (StreamReaderFillReady(model->reader, model->spare, size) > 0) {
+            full = model->spare;
+            model->spare = nullptr;
+        } else if (StreamReaderLend(model->reader, model->spare, size) > 0) {
+            model->spare = nullptr;
+            model->lentBytes = size;
+            return 0;
+        } else {
+            return 0;
+        }
+    } else if (StreamReaderReadyRoom(model->reader) >= size) {
+        full = (BYTE*)StreamReaderTakeLent(model->reader);
+        model->lentBytes = full ? 0 : model->lentBytes;
+    } else {
+        full = (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
+        if (full) {
+            FrameStoreSwapBits(&model->frame, full);
+            return model->frame.height;
+        }
+    }
     if (!full) {
         return 0;
     }
-    FrameStoreSwapBits(&model->frame, full);
+    BYTE* shown = FrameStoreSwapBits(&model->frame, full);
+    if (StreamReaderReadyRoom(model->reader) >= size || StreamReaderLend(model->reader, shown, size) <= 0) {
+        model->spare = shown;
+    } else {
+        model->lentBytes = size;
+    }
     return model->frame.height;
 }
 
 }  // namespace
 
 int SaverModelStep(SaverModel* model) {
-    int moved = model->lentBytes && model->frame.bits
+    int moved = (model->lentBytes || model->spare) && model->frame.bits
                     ? TakeWholeFrame(model)
                     : FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
     model->owedStep = moved == 0 && model->reader && model->frame.bits;
@@ -118,6 +150,7 @@ int SaverModelCapture(SaverModel* model, const char* path) {
 
 void SaverModelFree(SaverModel* model) {
     FrameStoreFree(&model->frame);
+    model->spare = FreeImage(model->spare);
     model->reader = StreamReaderDestroy(model->reader);  // frees a lent block too
     model->lentBytes = 0;
 }

@@ -74,6 +74,9 @@ struct SaverModel {
     SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
     int owedStep;      // 1 when the last step found its strip not ready: try again soon
     int lentBytes;     // a whole frame's block lent to the reader, of this size; 0 none
+    // When every step is a whole frame, the next frame's block while the model keeps it to
+    // fill on this thread from what the system holds in memory; null when none or lent.
+    BYTE* spare;
 };
 
 // The first set-up of a process: keeps the settings and the depth, and starts the reader
@@ -92,8 +95,10 @@ bool SaverModelShowsFrame(const SaverModel* model);
 // screen window, or the whole client area of a child) by the Width and Height settings,
 // and gives it fresh white frame bits (none when they cannot be had). Takes no step. The
 // reader is asked to keep two strips ready, at least kSaverReadAheadBytes; when every step
-// replaces the whole frame, it is lent a second frame to read the next one into, which
-// then takes the place of the shown one with no copy.
+// replaces the whole frame, a second frame block takes the next frame's bytes and then the
+// place of the shown one with no copy. The step fills it itself from the open file while
+// the system holds the bytes in memory (so they are still in this processor's caches
+// when they are shown); otherwise the block is lent to the reader, which reads ahead.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when

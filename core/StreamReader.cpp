@@ -31,6 +31,22 @@
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// What the thread knows of the pass under way.
+struct ReaderWork {
+    void* stream;         // null between walks
+    bool repeating;       // giving the kept pass again from memory
+    int passLength;       // bytes of the pass kept so far (or of the pass being repeated)
+    bool passKept;        // every byte of the pass so far is in `pass`
+    int unitLength;       // the kept pass end to end, as many times as fit a chunk
+    int repeatAt;         // where in that unit the next byte is
+    Clock::time_point walkStart;
+    Clock::time_point nextWalk;  // not before this may the drive be walked again
+};
+
+}  // namespace
+
 struct StreamReader {
     // Shared by the caller's thread and the reader's thread, under `lock`.
     std::mutex lock;
@@ -51,6 +67,13 @@ struct StreamReader {
     int wanted;        // a take that found too few bytes asked for this many; 0 none
     bool sleeping;     // the thread waits on `wake`: only then is it woken, each wake-up
                        // being a round trip to the system under Wine
+    bool wholeFrames;  // the caller takes whole frames only: no bytes into the ring ahead
+    // The caller reads from the thread's stream (StreamReaderFillReady): the thread waits
+    // and touches neither `work` nor the stream until it is back.
+    bool borrowed;
+    bool wokenBorrowed;  // the thread woke while the stream was borrowed: wake it after
+    int readyRoom;     // while the thread waits: bytes of its open file that the caller
+                       // may read without waiting; 0 otherwise
     // -1 when the last walk could not start or failed (the drive or folder cannot be
     // read now), 1 once one gave bytes, 0 before either.
     int lastWalk;
@@ -59,8 +82,9 @@ struct StreamReader {
     const FileSource* files;  // the files to read instead of the drive's, or null
     StreamReaderPacing pacing;
     StreamReaderSource source;
-    // The thread's alone.
+    // The thread's alone (the caller's while `borrowed`).
     char* pass;  // the current pass's bytes while they fit in pacing.keepBytes
+    ReaderWork work;
 };
 
 namespace {
@@ -76,19 +100,15 @@ int DriveSourceReadPass(void* stream, void* buffer, int length, int* delivered) 
 void* DriveSourceDestroy(void* stream) {
     return DriveStreamDestroy((DriveStream*)stream);
 }
-const StreamReaderSource DriveSource = {DriveSourceCreate, DriveSourceReadPass, DriveSourceDestroy};
+int DriveSourceReadyRoom(const void* stream) {
+    return DriveStreamReadyRoom((const DriveStream*)stream);
+}
+int DriveSourceReadReady(void* stream, void* buffer, int length) {
+    return DriveStreamReadReady((DriveStream*)stream, buffer, length);
+}
+const StreamReaderSource DriveSource = {DriveSourceCreate, DriveSourceReadPass, DriveSourceDestroy,
+                                        DriveSourceReadyRoom, DriveSourceReadReady};
 
-// What the thread knows of the pass under way.
-struct ReaderWork {
-    void* stream;         // null between walks
-    bool repeating;       // giving the kept pass again from memory
-    int passLength;       // bytes of the pass kept so far (or of the pass being repeated)
-    bool passKept;        // every byte of the pass so far is in `pass`
-    int unitLength;       // the kept pass end to end, as many times as fit a chunk
-    int repeatAt;         // where in that unit the next byte is
-    Clock::time_point walkStart;
-    Clock::time_point nextWalk;  // not before this may the drive be walked again
-};
 
 void FreeReader(StreamReader* reader) {
     HeapFree(GetProcessHeap(), 0, reader->ring);
@@ -154,6 +174,16 @@ void TakeFromRing(StreamReader* reader, char* to, int count) {
     reader->filled -= count;
 }
 
+// Puts `count` bytes back at the head of the ring, before those ready: the caller makes
+// sure they fit. Under the mutex.
+void PutBack(StreamReader* reader, const char* bytes, int count) {
+    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(reader->ring + reader->start, bytes, first);
+    memcpy(reader->ring, bytes + first, count - first);
+    reader->filled += count;
+}
+
 // Puts the lent block's bytes back before the ring's and drops the block; false when they
 // do not fit yet (a larger ring is still to be put in place). Under the mutex; the block
 // is given back for the caller of this to free outside it.
@@ -162,11 +192,7 @@ bool ReturnBlock(StreamReader* reader, char** freed) {
     if (reader->filled + count > reader->capacity) {
         return false;
     }
-    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
-    int first = std::min(count, reader->capacity - reader->start);
-    memcpy(reader->ring + reader->start, reader->block, first);
-    memcpy(reader->ring, reader->block + first, count - first);
-    reader->filled += count;
+    PutBack(reader, reader->block, count);
     *freed = reader->block;
     reader->block = nullptr;
     reader->blockLength = reader->blockHave = 0;
@@ -174,8 +200,21 @@ bool ReturnBlock(StreamReader* reader, char** freed) {
     return true;
 }
 
+// Bytes of the thread's open file that the caller may read itself. Under the mutex, by the
+// thread, or by the caller while the thread waits.
+int ReadyRoomOf(const StreamReader* reader) {
+    const ReaderWork& work = reader->work;
+    if (!work.stream || work.repeating || !reader->source.readyRoom || !reader->source.readReady) {
+        return 0;
+    }
+    return reader->source.readyRoom(work.stream);
+}
+
 // The thread waits for a caller (until `until`, if given). Under the mutex.
 void Sleep(StreamReader* reader, std::unique_lock<std::mutex>& held, const Clock::time_point* until) {
+    if (!reader->borrowed) {
+        reader->readyRoom = ReadyRoomOf(reader);
+    }
     reader->sleeping = true;
     if (until) {
         reader->wake.wait_until(held, *until);
@@ -197,6 +236,9 @@ void Wake(StreamReader* reader) {
 // cost a wake-up and a read each, unless a take waits for more than the ring holds.
 bool RingWantsBytes(const StreamReader* reader) {
     int free = reader->capacity - reader->filled;
+    if (reader->wholeFrames) {
+        return free > 0 && reader->filled < reader->wanted;
+    }
     int refill = std::max(1, std::min(reader->capacity / 4, (int)StreamReaderChunkBytes));
     return free > 0 && (free >= refill || reader->filled < reader->wanted);
 }
@@ -205,9 +247,15 @@ bool RingWantsBytes(const StreamReader* reader) {
 // a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
 // the free part of the ring after the filled one, or the rest of a lent block; false once
 // the reader is stopped.
-bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int* room) {
+bool WaitForRoom(StreamReader* reader, char** space, int* room) {
+    const ReaderWork& work = reader->work;
     std::unique_lock<std::mutex> held(reader->lock);
     for (;;) {
+        if (reader->borrowed) {  // first: the stream is closed when the thread stops
+            reader->wokenBorrowed = true;
+            Sleep(reader, held, nullptr);
+            continue;
+        }
         if (reader->stopping) {
             return false;
         }
@@ -232,6 +280,7 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int
                 *space = reader->block + reader->blockHave;
                 *room = reader->blockLength - reader->blockHave;
                 reader->writing = true;
+                reader->readyRoom = 0;
                 return true;
             }
             if (reader->blockHave < reader->blockLength) {
@@ -256,6 +305,7 @@ bool WaitForRoom(StreamReader* reader, const ReaderWork& work, char** space, int
     }
     *space = reader->ring + end;
     *room = end < reader->start ? reader->start - end : reader->capacity - end;
+    reader->readyRoom = 0;
     return true;
 }
 
@@ -365,11 +415,11 @@ void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
 }
 
 void ReaderRun(StreamReader* reader) {
-    ReaderWork work = {};
+    ReaderWork& work = reader->work;
     work.nextWalk = Clock::now();
     char* space = nullptr;
     int room = 0;
-    while (WaitForRoom(reader, work, &space, &room)) {
+    while (WaitForRoom(reader, &space, &room)) {
         // The thread alone replaces the ring and drops a block; a caller takes a block
         // back only once it is full, so `space` stays good until Publish. Straight into a
         // block, reads go in one piece: a whole frame costs one platform read per file.
@@ -558,6 +608,77 @@ void* StreamReaderTradeLent(StreamReader* reader, void* next) {
     reader->blockHave = 0;
     Wake(reader);
     return block;
+}
+
+void StreamReaderWholeFrames(StreamReader* reader, int on) {
+    if (!reader) {
+        return;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    reader->wholeFrames = on != 0;
+    Wake(reader);
+}
+
+int StreamReaderReadyRoom(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    bool waits = reader->sleeping && !reader->borrowed;
+    return reader->filled + (waits ? reader->readyRoom : 0);
+}
+
+int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
+    if (!reader || !block || length < 1) {
+        return 0;
+    }
+    char* to = (char*)block;
+    int fromRing;
+    {
+        std::lock_guard<std::mutex> held(reader->lock);
+        bool waits = reader->sleeping && !reader->borrowed;
+        int room = reader->filled + (waits ? reader->readyRoom : 0);
+        // A larger ring still to be put in place might not take the bytes back.
+        if (reader->stopping || reader->block || reader->spare || length > reader->capacity || room < length) {
+            return 0;
+        }
+        fromRing = std::min(reader->filled, length);
+        TakeFromRing(reader, to, fromRing);
+        if (fromRing == length) {
+            reader->wanted = 0;
+            return 1;
+        }
+        reader->borrowed = true;
+    }
+    // The thread waits until the stream is back, so its stream and pass copy are this
+    // thread's meanwhile; the bytes read go into the pass copy as the thread's would.
+    ReaderWork* work = &reader->work;
+    int got = fromRing;
+    while (got < length) {
+        int count = reader->source.readReady(work->stream, to + got, length - got);
+        if (count <= 0) {
+            break;
+        }
+        Keep(reader, work, to + got, count);
+        got += count;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    reader->borrowed = false;
+    reader->readyRoom = ReadyRoomOf(reader);
+    if (got < length) {
+        // Part of the file is not in memory: what was read goes back to the ring's head
+        // (it was taken empty, so all of it fits), and the thread reads on from the disk.
+        PutBack(reader, to, got);
+    } else {
+        reader->wanted = 0;
+    }
+    // Nothing new for the thread to do, unless it was woken meanwhile (to stop, to put a
+    // larger ring in place, ...): each wake-up costs a switch of threads, every frame.
+    if (reader->wokenBorrowed) {
+        reader->wokenBorrowed = false;
+        Wake(reader);
+    }
+    return got == length;
 }
 
 int StreamReaderRecall(StreamReader* reader) {

@@ -31,8 +31,10 @@
 // holders. The ring's bytes change hands under that mutex: the thread writes only the
 // free part and the caller reads only the filled part, which the fill count tells apart;
 // the ring is only replaced by the thread, under the mutex, while it writes nothing.
-// The stream, the pass copy and the pacing belong to the thread alone. The mutex is never
-// held across a platform call.
+// The stream, the pass copy and the pacing belong to the thread alone, except while the
+// caller borrows them in StreamReaderFillReady: it does so only while the thread waits,
+// and the thread goes on waiting until they are back. The mutex is never held across a
+// platform call.
 //
 // Ending: StreamReaderDestroy never waits for the thread. The record lives until both
 // the caller and the thread have let go of it, so a thread blocked in a read finds it
@@ -94,6 +96,25 @@ void* StreamReaderTakeLent(StreamReader* reader);
 // The same, with `next` lent in its place at once (of the same length), so that the
 // thread goes on straight into it: the full block, or null (and `next` not lent).
 void* StreamReaderTradeLent(StreamReader* reader, void* next);
+// Whole frames read by the caller's own thread where the disk need not be waited for: a
+// thread that has just read a frame's bytes hands them to the next one through memory
+// that the first has in its caches no more, and on a frame of megabytes, 200 times a
+// second, that costs as much again as the read. While the thread waits with a file open
+// whose rest the system holds in memory (FileSource::readReady), the caller may read on
+// in that file itself:
+// Tells the reader that the caller takes only whole frames (lent blocks, or
+// StreamReaderFillReady), so the thread reads nothing into the ring ahead of them; 0
+// turns that off.
+void StreamReaderWholeFrames(StreamReader* reader, int on);
+// Bytes the caller may take now without waiting: those of the ring, and the rest of the
+// open file when the files can tell what is in memory and the thread waits; 0 while the
+// thread reads.
+int StreamReaderReadyRoom(StreamReader* reader);
+// Fills `block` with the next `length` bytes of the stream, taken from the ring and read
+// on the caller's thread from the open file, only as far as they come without waiting
+// for the disk: 1 when all came; 0 when they did not (nothing is taken: bytes read are
+// kept in the ring, in order), or when the ring and the open file do not hold them.
+int StreamReaderFillReady(StreamReader* reader, void* block, int length);
 // Gives up the lent block: its bytes go back to the head of the ring, in order, and the
 // reader frees it (at once, or after a read into it that is under way). 1; 0 when none.
 int StreamReaderRecall(StreamReader* reader);
@@ -109,6 +130,9 @@ struct StreamReaderSource {
     void* (*create)(char drive, const FileSource* files);
     int (*readPass)(void* stream, void* buffer, int length, int* delivered);
     void* (*destroy)(void* stream);
+    // Optional (null: none): DriveStreamReadyRoom and DriveStreamReadReady.
+    int (*readyRoom)(const void* stream);
+    int (*readReady)(void* stream, void* buffer, int length);
 };
 
 struct StreamReaderPacing {

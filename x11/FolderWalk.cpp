@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <new>
@@ -248,6 +249,27 @@ int FolderWalkRead(FolderWalk* walk, void* buffer, int count) {
     return total;
 }
 
+int FolderWalkReadReady(FolderWalk* walk, void* buffer, int count) {
+    if (!walk || walk->file < 0 || count <= 0) {
+        return 0;
+    }
+    int total = 0;
+    while (total < count) {
+        iovec piece = {(char*)buffer + total, (size_t)(count - total)};
+        // At the file's position, as read(); EAGAIN when the next page is not in memory,
+        // EOPNOTSUPP where the file system cannot say (FUSE, some network file systems).
+        ssize_t got = preadv2(walk->file, &piece, 1, -1, RWF_NOWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        total += (int)got;
+    }
+    return total;
+}
+
 void FolderWalkDestroy(FolderWalk* walk) {
     if (!walk) {
         return;
@@ -276,6 +298,10 @@ int ReadPass(void* pass, void* buffer, int count) {
     return FolderWalkRead((FolderWalk*)pass, buffer, count);
 }
 
+int ReadReadyPass(void* pass, void* buffer, int count) {
+    return FolderWalkReadReady((FolderWalk*)pass, buffer, count);
+}
+
 void EndPass(void* pass) {
     FolderWalkDestroy((FolderWalk*)pass);
 }
@@ -283,6 +309,6 @@ void EndPass(void* pass) {
 }  // namespace
 
 void FolderSourceInit(FolderSource* source, const std::string& folder) {
-    source->source = FileSource{BeginPass, NextPassFile, ReadPass, EndPass, source};
+    source->source = FileSource{BeginPass, NextPassFile, ReadPass, EndPass, source, ReadReadyPass};
     source->folder = folder;
 }

@@ -30,6 +30,9 @@ FolderWalk* FolderWalkCreate(const char* folder);
 int FolderWalkNextFile(FolderWalk* walk, long* size);
 // Reads from the open file: the bytes read (fewer at its end), or -1.
 int FolderWalkRead(FolderWalk* walk, void* buffer, int count);
+// The same, but only what the system holds in memory already, so that it never waits for
+// the disk (a file system that cannot tell gives nothing): the bytes read, 0 when none.
+int FolderWalkReadReady(FolderWalk* walk, void* buffer, int count);
 void FolderWalkDestroy(FolderWalk* walk);
 
 // A stream source over the files of a folder: DriveStreamCreateFrom(&source.source). The

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -28,7 +30,8 @@ std::string StreamBytes(size_t length) {
 }
 
 // A drive stood in for: `pass` bytes a pass, given in pieces of at most `piece`; walks
-// that find no drive while `missing` is above 0; reads that wait while `stalled`.
+// that find no drive while `missing` is above 0; reads that wait while `stalled`. The
+// pass is one file, of which the next `inMemory` bytes come without waiting.
 struct StandIn {
     std::mutex lock;
     std::condition_variable released;
@@ -39,6 +42,7 @@ struct StandIn {
     bool inRead = false;
     int walks = 0;  // creates asked for, found or not
     size_t at = 0;
+    size_t inMemory = 0;
 };
 
 StandIn standIn;
@@ -52,6 +56,7 @@ void ResetStandIn(const std::string& pass) {
     standIn.inRead = false;
     standIn.walks = 0;
     standIn.at = 0;
+    standIn.inMemory = 0;
 }
 
 void* StandInCreate(char, const FileSource*) {
@@ -82,7 +87,27 @@ void* StandInDestroy(void*) {
     return nullptr;
 }
 
-const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy};
+int StandInReadyRoom(const void*) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    return (int)(standIn.pass.size() - standIn.at);
+}
+
+int StandInReadReady(void*, void* buffer, int length) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    size_t count = std::min({standIn.pass.size() - standIn.at, (size_t)length, standIn.inMemory});
+    standIn.pass.copy((char*)buffer, count, standIn.at);
+    standIn.at += count;
+    standIn.inMemory -= count;
+    return (int)count;
+}
+
+const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyRoom,
+                                     StandInReadReady};
+
+void SetInMemory(size_t bytes) {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.inMemory = bytes;
+}
 
 int Walks() {
     std::lock_guard<std::mutex> held(standIn.lock);
@@ -222,6 +247,70 @@ TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
     EXPECT_TRUE(WaitForReaderThreads());
 }
 
+TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
+    std::string pass;
+    for (int i = 0; i < 40; i++) pass += (char)('A' + i);
+    const std::string stream = Repeated(pass, 100);
+    ResetStandIn(pass);
+    // A pass too large to keep, so that every pass is a walk with its file open.
+    StreamReader* reader = StreamReaderCreateWith('T', 16, QuickPacing(8), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    StreamReaderWholeFrames(reader, 1);
+    char* block = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
+    auto takeLent = [&](const char* why) {
+        double until = NowMs() + 5000;
+        char* full = nullptr;
+        while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
+        EXPECT_EQ(block, full) << why;
+    };
+    auto readyRoomSettles = [&](int room) {
+        double until = NowMs() + 5000;
+        while (StreamReaderReadyRoom(reader) != room && NowMs() < until) SleepMs(1);
+        return StreamReaderReadyRoom(reader);
+    };
+    // Nothing is read ahead into the ring of a reader of whole frames.
+    SleepMs(20);
+    EXPECT_EQ(0, StreamReaderReady(reader));
+    EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12)) << "no file open yet";
+
+    // The first frame from the thread; then it waits with the rest of the file open.
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    takeLent("the first frame");
+    EXPECT_EQ(stream.substr(0, 12), std::string(block, 12));
+    EXPECT_EQ(28, readyRoomSettles(28));
+
+    // All of the next frame in memory: read here.
+    SetInMemory(12);
+    EXPECT_EQ(1, StreamReaderFillReady(reader, block, 12));
+    EXPECT_EQ(stream.substr(12, 12), std::string(block, 12));
+    EXPECT_EQ(16, StreamReaderReadyRoom(reader));
+
+    // Only part of it: nothing is taken, the part read waits in the ring, and the thread
+    // reads the rest into the block lent after.
+    SetInMemory(5);
+    memset(block, 0, 12);
+    EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
+    EXPECT_EQ(5, StreamReaderReady(reader));
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    takeLent("a frame partly in memory");
+    EXPECT_EQ(stream.substr(24, 12), std::string(block, 12));
+
+    // The open file ends before the next frame does: not even tried here.
+    SetInMemory(100);
+    EXPECT_EQ(4, readyRoomSettles(4));
+    EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    takeLent("a frame across two passes");
+    EXPECT_EQ(stream.substr(36, 12), std::string(block, 12));
+    HeapFree(GetProcessHeap(), 0, block);
+
+    // Taking whole frames off again, the ring fills ahead as before.
+    StreamReaderWholeFrames(reader, 0);
+    EXPECT_EQ(stream.substr(48, 20), TakeBytes(reader, {5}, 20));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+}
+
 TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
     ResetStandIn("abcdefgh");
     SetStalled(true);
@@ -233,6 +322,7 @@ TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
     char bytes[4];
     double start = NowMs();
     EXPECT_EQ(0, StreamReaderTake(reader, bytes, 4));
+    EXPECT_EQ(0, StreamReaderFillReady(reader, bytes, 4));
     EXPECT_EQ(0, StreamReaderReady(reader));
     // A block lent meanwhile is the reader's to free, once its read returns.
     EXPECT_EQ(1, StreamReaderLend(reader, HeapAlloc(GetProcessHeap(), 0, 8), 8));

@@ -263,6 +263,22 @@ TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
     EXPECT_EQ(1, DriveStreamRead(stream, bytes, 7));
     EXPECT_STREQ("abcabca", bytes);
     DriveStreamDestroy(stream);
+
+    // What the system holds in memory is read without waiting, within the open file only,
+    // and the stream goes on after it: a file just written is all in memory.
+    WriteFile(folder + "/only\\file", "abcdefghij");
+    stream = DriveStreamCreateFrom(&source.source);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(10, DriveStreamReadyRoom(stream));
+    char ready[16] = {};
+    EXPECT_EQ(4, DriveStreamReadReady(stream, ready, 4));
+    EXPECT_EQ(6, DriveStreamReadReady(stream, ready + 4, 12)) << "not past the file's end";
+    EXPECT_STREQ("abcdefghij", ready);
+    EXPECT_EQ(0, DriveStreamReadyRoom(stream));
+    memset(bytes, 0, sizeof bytes);
+    EXPECT_EQ(1, DriveStreamRead(stream, bytes, 3));
+    EXPECT_STREQ("abc", bytes) << "the next pass";
+    DriveStreamDestroy(stream);
     FolderSourceInit(&source, folder + "/missing");
     EXPECT_EQ(nullptr, DriveStreamCreateFrom(&source.source));
 }
