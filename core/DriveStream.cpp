@@ -19,6 +19,7 @@ DriveStream* Create(char drive, const FileSource* source) {
 }
 
 int PassNextFile(DriveStream* stream) {
+    stream->readyShort = false;
     if (stream->source) {
         return stream->source->next(stream->pass, &stream->fileSize);
     }
@@ -77,6 +78,7 @@ void DriveStreamClose(DriveStream* stream) {
     }
     stream->fileSize = 0;
     stream->consumed = 0;
+    stream->readyShort = false;
 }
 
 DriveStream* DriveStreamDestroy(DriveStream* stream) {
@@ -134,7 +136,7 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
 }
 
 int DriveStreamReadyRoom(const DriveStream* stream) {
-    if (!stream || !stream->source || !stream->pass || !stream->source->readReady ||
+    if (!stream || !stream->source || !stream->pass || !stream->source->readReady || stream->readyShort ||
         stream->consumed >= stream->fileSize) {
         return 0;
     }
@@ -150,6 +152,8 @@ int DriveStreamReadReady(DriveStream* stream, void* buffer, int length) {
     int got = stream->source->readReady(stream->pass, buffer, request);
     got = got < 0 ? 0 : got > request ? request : got;
     stream->consumed += got;
+    // Reading on here would only fail again: the rest of this file is read from the disk.
+    stream->readyShort = got < request;
     return got;
 }
 

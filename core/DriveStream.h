@@ -10,6 +10,9 @@ struct DriveStream {
     const FileSource* source;  // where the files come from, or null for the drive's walk
     LONG fileSize;    // size of the current file, measured at its open
     int consumed;     // bytes of the current file already delivered
+    // The current file gave fewer bytes without waiting than were asked for: the rest of it
+    // is not in memory, or its file system cannot tell, so it is not asked again.
+    bool readyShort;
     FileCursor* cursor;  // the current pass over the drive; null while closed
     void* pass;          // the current pass over `source`; null while closed
 };
@@ -39,8 +42,8 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
 // opening another file. The bytes read; 0 when none are ready, no file is open, or the
 // files cannot tell. What DriveStreamReadPass gives next follows on from them.
 int DriveStreamReadReady(DriveStream* stream, void* buffer, int length);
-// Bytes of the open file that DriveStreamReadReady may still give: 0 when no file is open
-// or the files cannot tell.
+// Bytes of the open file that DriveStreamReadReady may still give: 0 when no file is open,
+// the files cannot tell, or this file already gave fewer than asked.
 int DriveStreamReadyRoom(const DriveStream* stream);
 
 // Starts a pass: CursorNextFile's result (1 a file is open), -1 without a cursor.

@@ -72,8 +72,8 @@ struct StreamReader {
     // and touches neither `work` nor the stream until it is back.
     bool borrowed;
     bool wokenBorrowed;  // the thread woke while the stream was borrowed: wake it after
-    int readyRoom;     // while the thread waits: bytes of its open file that the caller
-                       // may read without waiting; 0 otherwise
+    int readyRoom;     // between the thread's reads: bytes of its open file that the
+                       // caller may read without waiting; 0 while it reads
     // -1 when the last walk could not start or failed (the drive or folder cannot be
     // read now), 1 once one gave bytes, 0 before either.
     int lastWalk;
@@ -432,8 +432,11 @@ void ReaderRun(StreamReader* reader) {
         } else {
             Walk(reader, &work, space, room);
         }
+        // What the caller may read itself is known as soon as the read is done, so that
+        // a step that finds the block just filled can tell at once.
         std::lock_guard<std::mutex> held(reader->lock);
         reader->writing = false;
+        reader->readyRoom = ReadyRoomOf(reader);
     }
     work.stream = reader->source.destroy(work.stream);
     LetGo(reader, false);
@@ -624,8 +627,7 @@ int StreamReaderReadyRoom(StreamReader* reader) {
         return 0;
     }
     std::lock_guard<std::mutex> held(reader->lock);
-    bool waits = reader->sleeping && !reader->borrowed;
-    return reader->filled + (waits ? reader->readyRoom : 0);
+    return reader->filled + (reader->borrowed ? 0 : reader->readyRoom);
 }
 
 int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
@@ -636,8 +638,7 @@ int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
     int fromRing;
     {
         std::lock_guard<std::mutex> held(reader->lock);
-        bool waits = reader->sleeping && !reader->borrowed;
-        int room = reader->filled + (waits ? reader->readyRoom : 0);
+        int room = reader->filled + (reader->borrowed ? 0 : reader->readyRoom);
         // A larger ring still to be put in place might not take the bytes back.
         if (reader->stopping || reader->block || reader->spare || length > reader->capacity || room < length) {
             return 0;

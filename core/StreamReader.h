@@ -32,8 +32,8 @@
 // free part and the caller reads only the filled part, which the fill count tells apart;
 // the ring is only replaced by the thread, under the mutex, while it writes nothing.
 // The stream, the pass copy and the pacing belong to the thread alone, except while the
-// caller borrows them in StreamReaderFillReady: it does so only while the thread waits,
-// and the thread goes on waiting until they are back. The mutex is never held across a
+// caller borrows them in StreamReaderFillReady: it does so only between two of the
+// thread's reads, and the thread waits until they are back before it reads again. The mutex is never held across a
 // platform call.
 //
 // Ending: StreamReaderDestroy never waits for the thread. The record lives until both
@@ -99,7 +99,7 @@ void* StreamReaderTradeLent(StreamReader* reader, void* next);
 // Whole frames read by the caller's own thread where the disk need not be waited for: a
 // thread that has just read a frame's bytes hands them to the next one through memory
 // that the first has in its caches no more, and on a frame of megabytes, 200 times a
-// second, that costs as much again as the read. While the thread waits with a file open
+// second, that costs as much again as the read. Between the thread's reads, with a file open
 // whose rest the system holds in memory (FileSource::readReady), the caller may read on
 // in that file itself:
 // Tells the reader that the caller takes only whole frames (lent blocks, or
@@ -107,8 +107,8 @@ void* StreamReaderTradeLent(StreamReader* reader, void* next);
 // turns that off.
 void StreamReaderWholeFrames(StreamReader* reader, int on);
 // Bytes the caller may take now without waiting: those of the ring, and the rest of the
-// open file when the files can tell what is in memory and the thread waits; 0 while the
-// thread reads.
+// open file when the files can tell what is in memory and the thread is between two
+// reads; 0 while it reads.
 int StreamReaderReadyRoom(StreamReader* reader);
 // Fills `block` with the next `length` bytes of the stream, taken from the ring and read
 // on the caller's thread from the open file, only as far as they come without waiting

@@ -279,6 +279,20 @@ TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
     EXPECT_EQ(1, DriveStreamRead(stream, bytes, 3));
     EXPECT_STREQ("abc", bytes) << "the next pass";
     DriveStreamDestroy(stream);
+
+    // A file that gives fewer bytes than asked without waiting is not asked again: here a
+    // file system that cannot tell (FUSE, some network file systems) stands in.
+    FileSource cannotTell = source.source;
+    cannotTell.readReady = [](void*, void*, int) { return 0; };
+    stream = DriveStreamCreateFrom(&cannotTell);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(10, DriveStreamReadyRoom(stream));
+    EXPECT_EQ(0, DriveStreamReadReady(stream, ready, 4));
+    EXPECT_EQ(0, DriveStreamReadyRoom(stream));
+    memset(bytes, 0, sizeof bytes);
+    EXPECT_EQ(1, DriveStreamRead(stream, bytes, 7));
+    EXPECT_STREQ("abcdefg", bytes);
+    DriveStreamDestroy(stream);
     FolderSourceInit(&source, folder + "/missing");
     EXPECT_EQ(nullptr, DriveStreamCreateFrom(&source.source));
 }
