@@ -249,41 +249,46 @@ TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
 
 TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     std::string pass;
-    for (int i = 0; i < 40; i++) pass += (char)('A' + i);
-    const std::string stream = Repeated(pass, 100);
+    for (int i = 0; i < 100; i++) pass += (char)(' ' + i % 90);
+    const std::string stream = Repeated(pass, 300);
     ResetStandIn(pass);
     // A pass too large to keep, so that every pass is a walk with its file open.
     StreamReader* reader = StreamReaderCreateWith('T', 16, QuickPacing(8), &kStandIn);
     ASSERT_NE(nullptr, reader);
     StreamReaderWholeFrames(reader, 1);
+    // The thread may have read into the ring before it was told; after that it reads
+    // nothing ahead.
+    SleepMs(20);
+    size_t at = (size_t)StreamReaderReady(reader);
+    EXPECT_EQ(stream.substr(0, at), TakeBytes(reader, {(int)at}, at));
+    SleepMs(20);
+    EXPECT_EQ(0, StreamReaderReady(reader));
+
     char* block = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
-    auto takeLent = [&](const char* why) {
+    auto lentFrame = [&](const char* why) {
+        ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
         double until = NowMs() + 5000;
         char* full = nullptr;
         while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
-        EXPECT_EQ(block, full) << why;
+        ASSERT_EQ(block, full) << why;
+        EXPECT_EQ(stream.substr(at, 12), std::string(block, 12)) << why;
+        at += 12;
     };
-    auto readyRoomSettles = [&](int room) {
+    auto readyRoomSettles = [&](size_t room) {
         double until = NowMs() + 5000;
-        while (StreamReaderReadyRoom(reader) != room && NowMs() < until) SleepMs(1);
-        return StreamReaderReadyRoom(reader);
+        while (StreamReaderReadyRoom(reader) != (int)room && NowMs() < until) SleepMs(1);
+        return (size_t)StreamReaderReadyRoom(reader);
     };
-    // Nothing is read ahead into the ring of a reader of whole frames.
-    SleepMs(20);
-    EXPECT_EQ(0, StreamReaderReady(reader));
-    EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12)) << "no file open yet";
-
-    // The first frame from the thread; then it waits with the rest of the file open.
-    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
-    takeLent("the first frame");
-    EXPECT_EQ(stream.substr(0, 12), std::string(block, 12));
-    EXPECT_EQ(28, readyRoomSettles(28));
+    // A frame from the thread; then it waits with the rest of the file open.
+    lentFrame("a frame from the thread");
+    EXPECT_EQ(100 - at, readyRoomSettles(100 - at));
 
     // All of the next frame in memory: read here.
     SetInMemory(12);
     EXPECT_EQ(1, StreamReaderFillReady(reader, block, 12));
-    EXPECT_EQ(stream.substr(12, 12), std::string(block, 12));
-    EXPECT_EQ(16, StreamReaderReadyRoom(reader));
+    EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
+    at += 12;
+    EXPECT_EQ(100 - at, (size_t)StreamReaderReadyRoom(reader));
 
     // Only part of it: nothing is taken, the part read waits in the ring, and the thread
     // reads the rest into the block lent after.
@@ -291,22 +296,23 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     memset(block, 0, 12);
     EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
     EXPECT_EQ(5, StreamReaderReady(reader));
-    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
-    takeLent("a frame partly in memory");
-    EXPECT_EQ(stream.substr(24, 12), std::string(block, 12));
+    lentFrame("a frame partly in memory");
 
-    // The open file ends before the next frame does: not even tried here.
-    SetInMemory(100);
-    EXPECT_EQ(4, readyRoomSettles(4));
+    // Frames read here up to the open file's end; one across it is not even tried here.
+    SetInMemory(1000);
+    readyRoomSettles(100 - at);
+    while (StreamReaderReadyRoom(reader) >= 12) {
+        ASSERT_EQ(1, StreamReaderFillReady(reader, block, 12));
+        EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
+        at += 12;
+    }
     EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
-    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
-    takeLent("a frame across two passes");
-    EXPECT_EQ(stream.substr(36, 12), std::string(block, 12));
+    lentFrame("a frame across two passes");
     HeapFree(GetProcessHeap(), 0, block);
 
     // Taking whole frames off again, the ring fills ahead as before.
     StreamReaderWholeFrames(reader, 0);
-    EXPECT_EQ(stream.substr(48, 20), TakeBytes(reader, {5}, 20));
+    EXPECT_EQ(stream.substr(at, 20), TakeBytes(reader, {5}, 20));
     StreamReaderDestroy(reader);
     EXPECT_TRUE(WaitForReaderThreads());
 }
