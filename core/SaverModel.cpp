@@ -62,37 +62,35 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
 namespace {
 
 // A whole frame a step: the next frame's block, once full, is the new picture. It is
-// filled here when the reader's open file holds the whole frame in memory, else by the
-// reader (lent), which then reads the frame after it ahead too while the files cannot
-// be read here.
+// filled here while the reader's open file holds the whole frame in memory; otherwise it
+// is lent to the reader, which then reads ahead, each shown frame lent again in the new
+// one's place, until its open file holds a whole frame once more.
 int TakeWholeFrame(SaverModel* model) {
     int size = ImageSize(model->frame.width, model->frame.height, 4);
-    BYTE* full = nullptr;
-    if (model->spare) {
-        if (StreamReaderFillReady(model->reader, model->spare, size) > 0) {
-            full = model->spare;
-            model->spare = nullptr;
-        } else if (StreamReaderLend(model->reader, model->spare, size) > 0) {
+    if (!model->spare) {
+        bool readHereNext = StreamReaderReadyRoom(model->reader) >= size;
+        BYTE* full = readHereNext ? (BYTE*)StreamReaderTakeLent(model->reader)
+                                  : (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
+        if (!full) {
+            return 0;
+        }
+        BYTE* shown = FrameStoreSwapBits(&model->frame, full);
+        if (readHereNext) {
+            model->spare = shown;
+            model->lentBytes = 0;
+        }
+        return model->frame.height;
+    }
+    if (StreamReaderFillReady(model->reader, model->spare, size) <= 0) {
+        // Not all of it in memory: the reader reads it, and the step comes a little late.
+        if (StreamReaderLend(model->reader, model->spare, size) > 0) {
             model->spare = nullptr;
             model->lentBytes = size;
-            return 0;
-        } else {
-            return 0;
         }
-    } else if (StreamReaderReadyRoom(model->reader) >= size) {
-        full = (BYTE*)StreamReaderTakeLent(model->reader);
-        model->lentBytes = full ? 0 : model->lentBytes;
-    } else {
-        full = (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
-        if (full) {
-            FrameStoreSwapBits(&model->frame, full);
-            return model->frame.height;
-        }
-    }
-    if (!full) {
         return 0;
     }
-    BYTE* shown = FrameStoreSwapBits(&model->frame, full);
+    BYTE* shown = FrameStoreSwapBits(&model->frame, model->spare);
+    model->spare = nullptr;
     if (StreamReaderReadyRoom(model->reader) >= size || StreamReaderLend(model->reader, shown, size) <= 0) {
         model->spare = shown;
     } else {
