@@ -81,9 +81,11 @@ int TakeWholeFrame(SaverModel* model) {
         }
         return model->frame.height;
     }
-    if (StreamReaderFillReady(model->reader, model->spare, size) <= 0) {
-        // Not all of it in memory: the reader reads it, and the step comes a little late.
-        if (StreamReaderLend(model->reader, model->spare, size) > 0) {
+    int filled = StreamReaderFillReady(model->reader, model->spare, size);
+    if (filled <= 0) {
+        // Not all of it in memory: the reader reads the rest, and the step comes a little
+        // late.
+        if (filled == 0 || StreamReaderLend(model->reader, model->spare, size) > 0) {
             model->spare = nullptr;
             model->lentBytes = size;
         }
@@ -91,7 +93,7 @@ int TakeWholeFrame(SaverModel* model) {
     }
     BYTE* shown = FrameStoreSwapBits(&model->frame, model->spare);
     model->spare = nullptr;
-    if (StreamReaderReadyRoom(model->reader) >= size || StreamReaderLend(model->reader, shown, size) <= 0) {
+    if (StreamReaderReadyRoom(model->reader) >= size || StreamReaderLendReady(model->reader, shown, size) <= 0) {
         model->spare = shown;
     } else {
         model->lentBytes = size;

@@ -630,56 +630,82 @@ int StreamReaderReadyRoom(StreamReader* reader) {
     return reader->filled + (reader->borrowed ? 0 : reader->readyRoom);
 }
 
-int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
-    if (!reader || !block || length < 1) {
-        return 0;
-    }
-    char* to = (char*)block;
-    int fromRing;
+namespace {
+
+// Fills `to` on the caller's thread with the ring's bytes and then with what the thread's
+// open file holds in memory, up to `length`: the count taken. Unless all came, or when
+// `lendAll`, `to` is then lent to the thread with them, to fill the rest. -1, with nothing
+// taken, when fewer than `least` bytes are to be had this way, or the thread is reading,
+// a block is lent already, or a larger ring is still to be put in place.
+int FillHere(StreamReader* reader, char* to, int length, int least, bool lendAll) {
+    int got;
+    bool borrow;
     {
         std::lock_guard<std::mutex> held(reader->lock);
-        int room = reader->filled + (reader->borrowed ? 0 : reader->readyRoom);
-        // A larger ring still to be put in place might not take the bytes back.
-        if (reader->stopping || reader->block || reader->spare || length > reader->capacity || room < length) {
-            return 0;
+        int ready = reader->borrowed ? 0 : reader->readyRoom;
+        int room = reader->filled + ready;
+        if (reader->stopping || reader->block || reader->spare || length > reader->capacity || room < least ||
+            room == 0) {
+            return -1;
         }
-        fromRing = std::min(reader->filled, length);
-        TakeFromRing(reader, to, fromRing);
-        if (fromRing == length) {
-            reader->wanted = 0;
-            return 1;
-        }
-        reader->borrowed = true;
+        got = std::min(reader->filled, length);
+        TakeFromRing(reader, to, got);
+        borrow = got < length && ready > 0;
+        reader->borrowed = borrow;
     }
-    // The thread waits until the stream is back, so its stream and pass copy are this
-    // thread's meanwhile; the bytes read go into the pass copy as the thread's would.
-    ReaderWork* work = &reader->work;
-    int got = fromRing;
-    while (got < length) {
-        int count = reader->source.readReady(work->stream, to + got, length - got);
-        if (count <= 0) {
-            break;
+    if (borrow) {
+        // The thread waits until the stream is back, so its stream and pass copy are this
+        // thread's meanwhile; the bytes read go into the pass copy as the thread's would.
+        ReaderWork* work = &reader->work;
+        while (got < length) {
+            int count = reader->source.readReady(work->stream, to + got, length - got);
+            if (count <= 0) {
+                break;
+            }
+            Keep(reader, work, to + got, count);
+            got += count;
         }
-        Keep(reader, work, to + got, count);
-        got += count;
     }
     std::lock_guard<std::mutex> held(reader->lock);
     reader->borrowed = false;
     reader->readyRoom = ReadyRoomOf(reader);
-    if (got < length) {
-        // Part of the file is not in memory: what was read goes back to the ring's head
-        // (it was taken empty, so all of it fits), and the thread reads on from the disk.
-        PutBack(reader, to, got);
-    } else {
-        reader->wanted = 0;
+    reader->wanted = 0;
+    bool lend = got < length || lendAll;
+    if (lend) {
+        // The ring was taken empty, so the block's bytes come first and the thread's
+        // next read follows them.
+        reader->block = to;
+        reader->blockLength = length;
+        reader->blockHave = got;
     }
-    // Nothing new for the thread to do, unless it was woken meanwhile (to stop, to put a
-    // larger ring in place, ...): each wake-up costs a switch of threads, every frame.
-    if (reader->wokenBorrowed) {
+    // Nothing new for the thread to do unless it has a block to fill or was woken
+    // meanwhile (to stop, to put a larger ring in place, ...): each wake-up costs a switch
+    // of threads, every frame.
+    if (lend || reader->wokenBorrowed) {
         reader->wokenBorrowed = false;
         Wake(reader);
     }
-    return got == length;
+    return got;
+}
+
+}  // namespace
+
+int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
+    if (!reader || !block || length < 1) {
+        return -1;
+    }
+    int got = FillHere(reader, (char*)block, length, length, false);
+    return got < 0 ? -1 : got == length ? 1 : 0;
+}
+
+int StreamReaderLendReady(StreamReader* reader, void* block, int length) {
+    if (!reader) {
+        return 0;
+    }
+    if (!block || length < 1 || FillHere(reader, (char*)block, length, 1, true) < 0) {
+        return StreamReaderLend(reader, block, length);
+    }
+    return 1;
 }
 
 int StreamReaderRecall(StreamReader* reader) {

@@ -112,9 +112,15 @@ void StreamReaderWholeFrames(StreamReader* reader, int on);
 int StreamReaderReadyRoom(StreamReader* reader);
 // Fills `block` with the next `length` bytes of the stream, taken from the ring and read
 // on the caller's thread from the open file, only as far as they come without waiting
-// for the disk: 1 when all came; 0 when they did not (nothing is taken: bytes read are
-// kept in the ring, in order), or when the ring and the open file do not hold them.
+// for the disk: 1 when all came (the block is the caller's); 0 when only part came: the
+// block is then lent with them (StreamReaderLend), for the thread to read the rest; -1
+// when the ring and the open file do not hold them or the thread reads now: nothing
+// taken, the block still the caller's.
 int StreamReaderFillReady(StreamReader* reader, void* block, int length);
+// StreamReaderLend, but the block first takes here what the ring and the open file hold
+// in memory, so that a frame across the end of a file leaves the thread only the part
+// after it.
+int StreamReaderLendReady(StreamReader* reader, void* block, int length);
 // Gives up the lent block: its bytes go back to the head of the ring, in order, and the
 // reader frees it (at once, or after a read into it that is under way). 1; 0 when none.
 int StreamReaderRecall(StreamReader* reader);

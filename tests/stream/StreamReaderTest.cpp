@@ -104,6 +104,11 @@ int StandInReadReady(void*, void* buffer, int length) {
 const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyRoom,
                                      StandInReadReady};
 
+size_t InMemory() {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    return standIn.inMemory;
+}
+
 void SetInMemory(size_t bytes) {
     std::lock_guard<std::mutex> held(standIn.lock);
     standIn.inMemory = bytes;
@@ -249,10 +254,11 @@ TEST(StreamReader, LentBlocksCarryTheStreamInOrder) {
 
 TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     std::string pass;
-    for (int i = 0; i < 100; i++) pass += (char)(' ' + i % 90);
+    for (int i = 0; i < 101; i++) pass += (char)(' ' + i % 90);
     const std::string stream = Repeated(pass, 300);
     ResetStandIn(pass);
-    // A pass too large to keep, so that every pass is a walk with its file open.
+    // A pass too large to keep, so that every pass is a walk with its file open; of a
+    // length that no count of frames from where the thread may stand ends on.
     StreamReader* reader = StreamReaderCreateWith('T', 16, QuickPacing(8), &kStandIn);
     ASSERT_NE(nullptr, reader);
     StreamReaderWholeFrames(reader, 1);
@@ -265,8 +271,7 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     EXPECT_EQ(0, StreamReaderReady(reader));
 
     char* block = (char*)HeapAlloc(GetProcessHeap(), 0, 12);
-    auto lentFrame = [&](const char* why) {
-        ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    auto takeLent = [&](const char* why) {
         double until = NowMs() + 5000;
         char* full = nullptr;
         while (!(full = (char*)StreamReaderTakeLent(reader)) && NowMs() < until) SleepMs(1);
@@ -280,34 +285,41 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
         return (size_t)StreamReaderReadyRoom(reader);
     };
     // A frame from the thread; then it waits with the rest of the file open.
-    lentFrame("a frame from the thread");
-    EXPECT_EQ(100 - at, readyRoomSettles(100 - at));
+    ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
+    takeLent("a frame from the thread");
+    EXPECT_EQ(101 - at, readyRoomSettles(101 - at));
 
     // All of the next frame in memory: read here.
     SetInMemory(12);
     EXPECT_EQ(1, StreamReaderFillReady(reader, block, 12));
     EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
     at += 12;
-    EXPECT_EQ(100 - at, (size_t)StreamReaderReadyRoom(reader));
+    EXPECT_EQ(101 - at, (size_t)StreamReaderReadyRoom(reader));
 
-    // Only part of it: nothing is taken, the part read waits in the ring, and the thread
-    // reads the rest into the block lent after.
+    // Only part of it: the block is lent with that part, and the thread reads the rest.
     SetInMemory(5);
     memset(block, 0, 12);
     EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
-    EXPECT_EQ(5, StreamReaderReady(reader));
-    lentFrame("a frame partly in memory");
+    EXPECT_EQ(0, StreamReaderReady(reader));
+    takeLent("a frame partly in memory");
 
-    // Frames read here up to the open file's end; one across it is not even tried here.
+    // Frames read here up to the open file's end.
     SetInMemory(1000);
-    readyRoomSettles(100 - at);
+    readyRoomSettles(101 - at);
     while (StreamReaderReadyRoom(reader) >= 12) {
         ASSERT_EQ(1, StreamReaderFillReady(reader, block, 12));
         EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
         at += 12;
     }
-    EXPECT_EQ(0, StreamReaderFillReady(reader, block, 12));
-    lentFrame("a frame across two passes");
+    // One across it is not filled here, but lent with the rest of the file read here:
+    // the thread reads only what comes after.
+    EXPECT_EQ(-1, StreamReaderFillReady(reader, block, 12));
+    size_t rest = 101 - at;
+    ASSERT_GT(rest, 0u);
+    size_t inMemory = InMemory();
+    ASSERT_EQ(1, StreamReaderLendReady(reader, block, 12));
+    EXPECT_EQ(inMemory - rest, InMemory()) << "the file's rest was read here";
+    takeLent("a frame across two passes");
     HeapFree(GetProcessHeap(), 0, block);
 
     // Taking whole frames off again, the ring fills ahead as before.
@@ -328,7 +340,7 @@ TEST(StreamReader, AStalledReadHoldsNeitherATakeNorTheEnd) {
     char bytes[4];
     double start = NowMs();
     EXPECT_EQ(0, StreamReaderTake(reader, bytes, 4));
-    EXPECT_EQ(0, StreamReaderFillReady(reader, bytes, 4));
+    EXPECT_EQ(-1, StreamReaderFillReady(reader, bytes, 4));
     EXPECT_EQ(0, StreamReaderReady(reader));
     // A block lent meanwhile is the reader's to free, once its read returns.
     EXPECT_EQ(1, StreamReaderLend(reader, HeapAlloc(GetProcessHeap(), 0, 8), 8));
