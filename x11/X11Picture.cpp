@@ -205,15 +205,10 @@ timespec Now() {
     return now;
 }
 
-// The window's picture inside the rectangle, without the meter.
-void PaintArea(int left, int top, int width, int height) {
+// The bands and the frame inside the rectangle.
+void PaintBandsAndFrame(int left, int top, int width, int height) {
     X11SaverRecord& x = X11Saver;
     const RECT& frame = x.model.frameRect;
-    std::string message = PictureMessage();
-    if (!message.empty()) {
-        PaintMessage(message);
-        return;
-    }
     RECT area = {left, top, left + width, top + height};
     RECT window = {0, 0, x.width, x.height};
     BandRects bands = LayoutBandRects(window, frame);
@@ -225,6 +220,16 @@ void PaintArea(int left, int top, int width, int height) {
     if (Clip(frame, area, &part)) {
         PutFrameRows(part.top - frame.top, part.bottom - part.top);
     }
+}
+
+// The window's picture inside the rectangle, without the meter.
+void PaintArea(int left, int top, int width, int height) {
+    std::string message = PictureMessage();
+    if (!message.empty()) {
+        PaintMessage(message);
+        return;
+    }
+    PaintBandsAndFrame(left, top, width, height);
 }
 
 }  // namespace
@@ -246,10 +251,24 @@ void SetupPicture(void) {
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
         SaverModelLayOut(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
-        if (m.frame.bits) {
-            ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth, m.frame.width, m.frame.height, true);
+        // The frame is white until its first step, which needs no image: it goes to the
+        // screen before the slices are made (shared memory, a round trip each), unless a
+        // message is to show instead.
+        bool early = m.frame.bits && x.folderProblem.empty();
+        if (early) {
+            PaintBandsAndFrame(0, 0, x.width, x.height);
+            XFlush(x.display);
         }
-        SaverModelStep(&m);
+        bool made = m.frame.bits && ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth,
+                                                      m.frame.width, m.frame.height, true);
+        int rows = SaverModelStep(&m);
+        if (early && made) {
+            if (rows > 0) {
+                PutFrameRows(0, m.frame.height);
+            }
+            DrawFps();
+            return;
+        }
     }
     PaintPicture(0, 0, x.width, x.height);
 }
