@@ -82,15 +82,19 @@ HWND FocusedControl(HWND dialog) {
                << "field " << id << " did not get the focus (it is on control "
                << GetDlgCtrlID(FocusedControl(dialog)) << ")";
     }
-    SendKey(VK_END);
-    SendKeyWith(VK_SHIFT, VK_HOME);
-    SendKey(VK_DELETE);
-    TypeText(text);
-    if (!PumpUntil(5000, [&] { return ControlText(dialog, id) == text; })) {
-        return ::testing::AssertionFailure()
-               << "field " << id << " shows \"" << ControlText(dialog, id) << "\"";
+    // On a loaded machine the X server may take the keys before Wine has moved its own
+    // focus to the field, and they are lost: the keys go again, each time selecting what
+    // the field holds, so a second try gives the same text as a first one would.
+    for (int tries = 0; tries < 3; tries++) {
+        SendKey(VK_END);
+        SendKeyWith(VK_SHIFT, VK_HOME);
+        SendKey(VK_DELETE);
+        TypeText(text);
+        if (PumpUntil(2000, [&] { return ControlText(dialog, id) == text; })) {
+            return ::testing::AssertionSuccess();
+        }
     }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "field " << id << " shows \"" << ControlText(dialog, id) << "\"";
 }
 
 bool SaveWindowPicture(HWND window, const char* path) {
