@@ -563,6 +563,8 @@ int main(int argc, char** argv) {
     double seconds = argc > 5 ? atof(argv[5]) : 5;
     int pairs = argc > 6 ? atoi(argv[6]) : 7;
     const char* only = getenv("VELLOMAR_BENCH_SCREENS");  // a name to run one screen alone
+    const char* parts = getenv("VELLOMAR_BENCH_PARTS");   // "start", "memory" or "ticks" alone
+    auto runs = [parts](const char* part) { return !parts || strstr(parts, part); };
     setenv("HOME", data.c_str(), 1);  // no framework settings there: no desktop grab
     setenv("XDG_CONFIG_HOME", data.c_str(), 1);
 
@@ -586,11 +588,11 @@ int main(int argc, char** argv) {
             fprintf(stderr, "the X server for %s did not start\n", screen.name);
             return 1;
         }
-        TickPairs(&rig, screen, vellomar, folder, seconds, pairs);
-        if (s == 0) MemscrollerPairs(&rig, screen, vellomar, memscroller, folder, seconds, pairs);
+        if (runs("ticks")) TickPairs(&rig, screen, vellomar, folder, seconds, pairs);
+        if (s == 0 && runs("ticks")) MemscrollerPairs(&rig, screen, vellomar, memscroller, folder, seconds, pairs);
         if (screen.monitors.size() == 1 && screen.monitors[0].right == 3840) {
-            StartPairs(&rig, screen, vellomar, tree, 11);
-            MemoryOnce(&rig, screen, vellomar, folder);
+            if (runs("start")) StartPairs(&rig, screen, vellomar, tree, 11);
+            if (runs("memory")) MemoryOnce(&rig, screen, vellomar, folder);
         }
         StopXServer(&rig.server);
         unlink((folder + "/rows").c_str());
