@@ -1,4 +1,4 @@
-#include "windows/ScrollStep.h"
+#include "windows/ScrollShownFrame.h"
 
 void ScrollShownFrame(HWND window, RECT frame, int rows) {
     int width = frame.right - frame.left;
