@@ -45,22 +45,6 @@ const BYTE* FrameStoreRowFromTop(const FrameStore* store, int top) {
     return store->bits + (size_t)row * RowStride(store->width, 4);
 }
 
-DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows) {
-    // A step moves the picture only with a stream and bits (a failed read has moved it
-    // too); the rows that come in are the stream's, so fewer top rows stay white.
-    if (!stream || !store->bits) {
-        return stream;
-    }
-    // The rows that drop out at the top take the new bytes; those still white are made
-    // white in memory first, so that a read that fails part way leaves them as before.
-    int dropping = ScrollStepRows(rows, store->height);
-    FillTopRowsWhite(store, dropping < store->whiteRows ? dropping : store->whiteRows);
-    stream = ScrollFrameBits(stream, store->bits, store->width, store->height, rows, &store->base);
-    int moved = ScrollStepRows(rows, store->height);
-    store->whiteRows = store->whiteRows > moved ? store->whiteRows - moved : 0;
-    return stream;
-}
-
 int FrameStoreTake(FrameStore* store, StreamReader* reader, int rows) {
     if (!reader || !store->bits) {
         return 0;

@@ -11,7 +11,6 @@
 // height-1 down to base: two bottom-up pieces.
 #pragma once
 
-#include "core/DriveStream.h"
 #include "core/StreamReader.h"
 #include "platform/Platform.h"
 
@@ -21,8 +20,8 @@ struct FrameStore {
     int height;
     int base;       // memory row of the picture's bottom row
     // Top rows of the picture that are still white, none of the stream's bytes in them
-    // yet. Their memory need not hold white: the front ends paint them white, and a step
-    // and an unroll write them white where they need them so.
+    // yet. Their memory need not hold white: the front ends paint them white, and an
+    // unroll writes them white.
     int whiteRows;
 };
 
@@ -35,9 +34,6 @@ void FrameStoreFree(FrameStore* store);
 // bottom-up row of RowStride(width, 4) bytes that the screen shows there, for a row below
 // the white rows.
 const BYTE* FrameStoreRowFromTop(const FrameStore* store, int top);
-// One step of `rows` (the Rows setting) from the stream, as ScrollFrameBits: the stream to
-// keep, null when its read failed and it was destroyed. Nothing without bits or stream.
-DriveStream* FrameStoreStep(FrameStore* store, DriveStream* stream, int rows);
 // One step of `rows` (the Rows setting) taken from the reader: the rows moved when the
 // reader had the whole strip ready; 0 when it had not (or there are no bits), and then
 // nothing changed: the step is the same one at a later tick. The caller is the reader's

@@ -1,7 +1,7 @@
 #include "windows/SaverStep.h"
 
 #include "windows/SaverState.h"
-#include "windows/ScrollStep.h"
+#include "windows/ScrollShownFrame.h"
 
 void SaverStep(HWND window) {
     SaverModel& m = SaverState.model;

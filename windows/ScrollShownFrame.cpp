@@ -1,17 +1,4 @@
-#include "windows/ScrollStep.h"
-
-#include "core/ScrollFrameBits.h"
-
-DriveStream* ScrollStep(HWND window, DriveStream* stream, BYTE* bits, RECT frame, int rows, int* ringBase) {
-    int width = frame.right - frame.left;
-    int height = frame.bottom - frame.top;
-    stream = ScrollFrameBits(stream, bits, width, height, rows, ringBase);
-    if (!stream || !bits || width <= 0 || height <= 0) {
-        return stream;
-    }
-    ScrollShownFrame(window, frame, ScrollStepRows(rows, height));
-    return stream;
-}
+#include "windows/ScrollShownFrame.h"
 
 void ScrollShownFrame(HWND window, RECT frame, int rows) {
     int width = frame.right - frame.left;
