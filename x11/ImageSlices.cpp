@@ -126,6 +126,15 @@ int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int
     slices->rows = rows;
     slices->shared = shared;
     slices->completionType = shared ? XShmGetEventBase(display) + ShmCompletion : -1;
+    // Plain slices go with the request already; without the small image strips simply
+    // go through the shared slices.
+    int smallRows = kSmallPutBytes / (4 * (width > 0 ? width : 1));
+    smallRows = smallRows > rows ? rows : smallRows;
+    ImageSlice small = {};
+    if (shared && smallRows > 0 && MakePlain(&small, display, visual, depth, width, smallRows)) {
+        slices->small = small.image;
+        slices->smallRows = smallRows;
+    }
     return 1;
 }
 
@@ -138,6 +147,9 @@ void ImageSlicesDestroy(ImageSlices* slices, Display* display) {
     for (ImageSlice& slice : slices->slices) {
         slice.busy = false;
         FreeSlice(&slice, display, slices->shared);
+    }
+    if (slices->small) {
+        XDestroyImage(slices->small);
     }
     *slices = ImageSlices{};
 }
@@ -155,7 +167,11 @@ bool ImageSlicesCompleted(ImageSlices* slices, const XEvent& event) {
     return true;
 }
 
-XImage* ImageSlicesNext(ImageSlices* slices, Display* display) {
+XImage* ImageSlicesNext(ImageSlices* slices, Display* display, int rows) {
+    slices->smallNext = slices->small && rows <= slices->smallRows;
+    if (slices->smallNext) {
+        return slices->small;
+    }
     ImageSlice* slice = &slices->slices[slices->next];
     if (!slice->image) {
         return nullptr;
@@ -165,6 +181,14 @@ XImage* ImageSlicesNext(ImageSlices* slices, Display* display) {
 }
 
 void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC gc, int x, int y, int height) {
+    if (slices->smallNext) {
+        slices->smallNext = false;
+        if (height > 0) {
+            XPutImage(display, drawable, gc, slices->small, 0, 0, x, y, (unsigned)slices->small->width,
+                      (unsigned)height);
+        }
+        return;
+    }
     ImageSlice* slice = &slices->slices[slices->next];
     if (!slice->image || height <= 0) {
         return;

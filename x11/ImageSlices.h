@@ -7,6 +7,10 @@
 //
 //   frame rows  0 ..... s-1 | s ..... 2s-1 | 2s ..... 3s-1 | ...
 //   slice        A            B              A (once the server has read A)
+//
+// A strip of up to kSmallPutBytes (a row a tick) goes through a small plain image of its
+// own even when the slices are shared: sent with the request it costs the server less
+// than a shared put, whose completion event wakes the program once more every tick.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -23,6 +27,7 @@ inline int ImageSliceBytes(int width, int height) {
     return eighth < kImageSliceLeast ? kImageSliceLeast : eighth > kImageSliceMost ? kImageSliceMost : (int)eighth;
 }
 const int kImageSlices = 2;
+const int kSmallPutBytes = 64 << 10;
 
 struct ImageSlice {
     XImage* image;  // null when none is made
@@ -38,6 +43,11 @@ struct ImageSlices {
     int next;  // the slice that the next rows go into
     bool shared;
     int completionType;  // the completion event's type, when shared
+    // Beside shared slices: the plain image of small strips (null when none could be
+    // made), its rows, and whether ImageSlicesNext gave it.
+    XImage* small;
+    int smallRows;
+    bool smallNext;
 };
 
 // Makes the slices for rows `width` pixels wide of the visual, at most `height` rows each;
@@ -46,11 +56,12 @@ struct ImageSlices {
 int ImageSlicesCreate(ImageSlices* slices, Display* display, Visual* visual, int depth, int width, int height,
                       bool allowShared);
 void ImageSlicesDestroy(ImageSlices* slices, Display* display);
-// The slice that the next rows go into, once the server has read its last shared put (or
-// has failed it): its first `rows` rows are then filled and put with ImageSlicesPut.
-XImage* ImageSlicesNext(ImageSlices* slices, Display* display);
-// Puts the first `height` rows of the slice ImageSlicesNext gave at (x, y) of `drawable`,
-// and moves on to the other slice.
+// The image that the next `rows` rows (at most slices->rows) go into: the small one for a
+// small strip, else the next slice once the server has read its last shared put (or has
+// failed it). Its first `rows` rows are then filled and put with ImageSlicesPut.
+XImage* ImageSlicesNext(ImageSlices* slices, Display* display, int rows);
+// Puts the first `height` rows of the image ImageSlicesNext gave at (x, y) of `drawable`;
+// after a slice, the next rows go into the other one.
 void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC gc, int x, int y, int height);
 // True when `event` is the completion of one of the slices' puts (which it then takes
 // note of).

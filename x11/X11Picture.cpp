@@ -83,11 +83,11 @@ void PutFrameRows(int top, int count) {
     }
     // A slice at a time: the server reads one while the next rows go into the other.
     while (count > 0) {
-        XImage* image = ImageSlicesNext(&x.imageSlices, x.display);
+        int rows = count < x.imageSlices.rows ? count : x.imageSlices.rows;
+        XImage* image = ImageSlicesNext(&x.imageSlices, x.display, rows);
         if (!image) {
             return;
         }
-        int rows = count < x.imageSlices.rows ? count : x.imageSlices.rows;
         ConvertFrameRows(x.format, frame, top, rows, image->data, image->bytes_per_line);
         ImageSlicesPut(&x.imageSlices, x.display, x.window, x.gc, rect.left, rect.top + top, rows);
         top += rows;
