@@ -4,15 +4,19 @@
 // (a window and a program on each, as the framework runs one on every monitor).
 //   - CPU per tick against a bare Xlib loop that does what a tick must and no more: the
 //     same copy of the frame area up by Rows rows, as many bytes read from the same file,
-//     put in the visual's pixel format into a shared-memory image, and the same put of the
-//     strip (Rows 1 and a whole frame, Delay 5);
+//     put in the visual's pixel format into an image (shared memory, or for a strip of
+//     a few kilobytes a plain image sent with the request, as the program does), and the
+//     same put of the strip (Rows 1 and a whole frame, Delay 5);
 //   - CPU per frame against the framework's memscroller at the same delay (1024x768);
 //   - start: process start to the first frame on the screen at 4K, over a tree of 100,000
 //     files, against a bare program that fills the same window white once;
 //   - resident memory at 4K, full frame, against that bare program.
 // The two sides of each comparison alternate, pair after pair, so that a change of the
 // machine's load falls on both; the lines give the medians of the pairs' ratios and their
-// spread (lowest-highest).
+// spread (lowest-highest). With VELLOMAR_BENCH_SIDE_BY_SIDE=1 the two sides of a tick or
+// memscroller pair run at once instead, each on an X server of its own (the servers swap
+// sides from pair to pair): on a shared machine whose load comes and goes by the second,
+// both then meet the same load.
 //   x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER TREE [seconds [pairs]]
 //   x11_bench bare-loop WINDOW ROWS DELAY_MS FILE    the bare loop (on $DISPLAY)
 //   x11_bench bare-start WINDOW                      the bare start program
@@ -137,7 +141,8 @@ __attribute__((target("ssse3"))) void PlainPixels(const unsigned char* source, c
 // frame shows them (the first row read at the bottom) and puts the strip. The images are
 // two of the program's slice size that take turns, as the program's do: a frame-sized image of 27 MB
 // at 4K costs the loop more than the whole program's tick (its pixels leave the caches
-// before the server reads them).
+// before the server reads them). A strip of up to kSmallPutBytes goes through a plain
+// image instead, as the program's does.
 int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
     Display* display = XOpenDisplay(nullptr);
     int file = open(path, O_RDONLY);
@@ -171,6 +176,16 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
         XSync(display, False);
         shmctl(segments[i].shmid, IPC_RMID, nullptr);
     }
+    // A small strip goes through a plain image, sent with the request, as the program
+    // sends it: cheaper for the server than a shared put and its completion event.
+    XImage* small = nullptr;
+    if ((long long)4 * w * rows <= kSmallPutBytes) {
+        small = XCreateImage(display, visual, DefaultDepth(display, 0), ZPixmap, 0, nullptr, (unsigned)w,
+                             (unsigned)rows, 32, 0);
+        if (!small) return 1;
+        small->data = (char*)calloc((size_t)small->bytes_per_line * rows, 1);
+        if (!small->data) return 1;
+    }
     std::vector<unsigned char> strip((size_t)stride * rows);
     GC gc = XCreateGC(display, window, 0, nullptr);
     int completion = XShmGetEventBase(display) + ShmCompletion;
@@ -202,7 +217,14 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
             }
             // Frame rows keep .. h-1, a slice at a time; frame row y shows the strip's row
             // h-1-y.
-            for (int top = keep; top < h; top += sliceRows) {
+            for (int j = 0; small && j < rows; j++) {
+                PlainPixels(strip.data() + (size_t)(h - 1 - (keep + j)) * stride,
+                            small->data + (size_t)j * small->bytes_per_line, w);
+            }
+            if (small) {
+                XPutImage(display, window, gc, small, 0, 0, frame.left, frame.top + keep, (unsigned)w, (unsigned)rows);
+            }
+            for (int top = keep; !small && top < h; top += sliceRows) {
                 int n = h - top < sliceRows ? h - top : sliceRows;
                 while (busy[next]) {
                     XEvent event;
@@ -268,36 +290,58 @@ double CpuOf(const std::vector<pid_t>& pids, pid_t server) {
     return sum / 1e9;
 }
 
-// Measures `pids` on the server for `seconds` after a settling second. With `rowsPerTick`
-// the ticks are counted from every window's bottom row; without, they are the time over
-// the delay.
-Measure MeasureRun(XServer* server, const std::vector<Window>& windows, const std::vector<RECT>& frames,
-                   const std::vector<pid_t>& pids, double seconds, int rowsPerTick, int delayMs) {
+// The processes of one side of a comparison, on their own server and windows.
+struct Side {
+    XServer* server;
+    const std::vector<Window>* windows;
+    const std::vector<RECT>* frames;
+    std::vector<pid_t> pids;
+    int rowsPerTick;  // the ticks counted from the screen; 0: taken as the time over the delay
+};
+
+// Measures every side for `seconds` after a settling second, all in the same seconds when
+// there are several.
+std::vector<Measure> MeasureSides(const std::vector<Side>& sides, double seconds, int delayMs) {
     usleep(kSettleMs * 1000);
-    Display* display = server->display;
-    std::vector<long> last(windows.size()), seen(windows.size());
-    for (size_t i = 0; rowsPerTick && i < windows.size(); i++) last[i] = BottomRowNumber(display, windows[i], frames[i]);
-    double cpu0 = CpuOf(pids, server->pid);
+    size_t n = sides.size();
+    std::vector<std::vector<long>> last(n), seen(n);
+    for (size_t s = 0; s < n; s++) {
+        const Side& side = sides[s];
+        last[s].resize(side.windows->size());
+        seen[s].resize(side.windows->size());
+        for (size_t i = 0; side.rowsPerTick && i < side.windows->size(); i++) {
+            last[s][i] = BottomRowNumber(side.server->display, (*side.windows)[i], (*side.frames)[i]);
+        }
+    }
+    std::vector<double> cpu0(n);
+    for (size_t s = 0; s < n; s++) cpu0[s] = CpuOf(sides[s].pids, sides[s].server->pid);
     double t0 = Seconds();
     while (Seconds() - t0 < seconds) {
         usleep(kSampleMs * 1000);
-        for (size_t i = 0; rowsPerTick && i < windows.size(); i++) {
-            long now = BottomRowNumber(display, windows[i], frames[i]);
-            seen[i] += ((now - last[i]) % kFileRows + kFileRows) % kFileRows;
-            last[i] = now;
+        for (size_t s = 0; s < n; s++) {
+            const Side& side = sides[s];
+            for (size_t i = 0; side.rowsPerTick && i < side.windows->size(); i++) {
+                long now = BottomRowNumber(side.server->display, (*side.windows)[i], (*side.frames)[i]);
+                seen[s][i] += ((now - last[s][i]) % kFileRows + kFileRows) % kFileRows;
+                last[s][i] = now;
+            }
         }
     }
-    Measure m;
-    m.seconds = Seconds() - t0;
-    m.cpu = CpuOf(pids, server->pid) - cpu0;
-    if (rowsPerTick) {
-        double rowsAll = 0;
-        for (long s : seen) rowsAll += (double)s;
-        m.frames = rowsAll / rowsPerTick / (double)windows.size();
-    } else {
-        m.frames = m.seconds * 1000.0 / delayMs;
+    double elapsed = Seconds() - t0;
+    std::vector<Measure> measures(n);
+    for (size_t s = 0; s < n; s++) {
+        Measure& m = measures[s];
+        m.seconds = elapsed;
+        m.cpu = CpuOf(sides[s].pids, sides[s].server->pid) - cpu0[s];
+        if (sides[s].rowsPerTick) {
+            double rowsAll = 0;
+            for (long count : seen[s]) rowsAll += (double)count;
+            m.frames = rowsAll / sides[s].rowsPerTick / (double)sides[s].windows->size();
+        } else {
+            m.frames = m.seconds * 1000.0 / delayMs;
+        }
     }
-    return m;
+    return measures;
 }
 
 void Stop(const std::vector<pid_t>& pids) {
@@ -305,9 +349,11 @@ void Stop(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) waitpid(pid, nullptr, 0);
 }
 
-pid_t StartProgram(const std::vector<std::string>& words) {
+// Runs words[0] on the X server `display` (":N").
+pid_t StartProgram(const std::string& display, const std::vector<std::string>& words) {
     pid_t pid = fork();
     if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(nullptr);
@@ -370,7 +416,6 @@ bool StartRig(Rig* rig, const BenchScreen& screen) {
         rig->frames.push_back(FrameIn(m));
     }
     XSync(display, False);
-    setenv("DISPLAY", rig->server.name.c_str(), 1);
     return true;
 }
 
@@ -385,7 +430,7 @@ std::vector<pid_t> StartVellomars(const Rig& rig, const std::string& vellomar, c
                                   int delayMs) {
     std::vector<pid_t> pids;
     for (Window window : rig.windows) {
-        pids.push_back(StartProgram({vellomar, "-window-id", WindowId(window), "-folder", folder, "-delay",
+        pids.push_back(StartProgram(rig.server.name, {vellomar, "-window-id", WindowId(window), "-folder", folder, "-delay",
                                      std::to_string(delayMs), "-rows", std::to_string(rows)}));
     }
     return pids;
@@ -394,16 +439,47 @@ std::vector<pid_t> StartVellomars(const Rig& rig, const std::string& vellomar, c
 std::vector<pid_t> StartBareLoops(const Rig& rig, const std::string& file, int rows, int delayMs) {
     std::vector<pid_t> pids;
     for (Window window : rig.windows) {
-        pids.push_back(StartProgram({self, "bare-loop", WindowId(window), std::to_string(rows),
+        pids.push_back(StartProgram(rig.server.name, {self, "bare-loop", WindowId(window), std::to_string(rows),
                                      std::to_string(delayMs), file}));
     }
     return pids;
 }
 
+// One pair: the program's side and the other, one after the other on the first rig; or,
+// side by side, both at once, each on a rig of its own, the rigs swapped from pair to pair
+// so that neither side keeps a server. Gives the program's measure first.
+template <class Ours, class Theirs>
+std::vector<Measure> MeasurePair(std::vector<Rig>& rigs, int pair, double seconds, int delayMs, int oursRows,
+                                 int theirsRows, Ours startOurs, Theirs startTheirs) {
+    if (rigs.size() < 2) {
+        Rig& rig = rigs[0];
+        ClearWindows(&rig);
+        Side ours = {&rig.server, &rig.windows, &rig.frames, startOurs(rig), oursRows};
+        Measure o = MeasureSides({ours}, seconds, delayMs)[0];
+        Stop(ours.pids);
+        ClearWindows(&rig);
+        Side theirs = {&rig.server, &rig.windows, &rig.frames, startTheirs(rig), theirsRows};
+        Measure t = MeasureSides({theirs}, seconds, delayMs)[0];
+        Stop(theirs.pids);
+        return {o, t};
+    }
+    Rig& a = rigs[pair % 2];
+    Rig& b = rigs[1 - pair % 2];
+    ClearWindows(&a);
+    ClearWindows(&b);
+    Side ours = {&a.server, &a.windows, &a.frames, startOurs(a), oursRows};
+    Side theirs = {&b.server, &b.windows, &b.frames, startTheirs(b), theirsRows};
+    std::vector<Measure> both = MeasureSides({ours, theirs}, seconds, delayMs);
+    Stop(ours.pids);
+    Stop(theirs.pids);
+    return both;
+}
+
 // CPU per tick and steps per second at Rows 1 and full frame, the program's pairs with
 // the bare loop's.
-void TickPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder, double seconds,
-               int pairs) {
+void TickPairs(std::vector<Rig>& rigs, const BenchScreen& screen, const std::string& vellomar, const std::string& folder,
+               double seconds, int pairs) {
+    Rig* rig = &rigs[0];
     const RECT& frame = rig->frames[0];
     int height = frame.bottom - frame.top;
     printf("%s (%zu window%s, frame %dx%d each), Delay 5:\n", screen.name, rig->windows.size(),
@@ -412,14 +488,12 @@ void TickPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar,
         int rowsPerTick = rows < height ? rows : height;
         std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate;
         for (int pair = 0; pair < pairs; pair++) {
-            ClearWindows(rig);
-            std::vector<pid_t> pids = StartVellomars(*rig, vellomar, folder, rows, 5);
-            Measure o = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, rowsPerTick, 5);
-            Stop(pids);
-            ClearWindows(rig);
-            pids = StartBareLoops(*rig, folder + "/rows", rows, 5);
-            Measure b = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, rowsPerTick, 5);
-            Stop(pids);
+            std::vector<Measure> m = MeasurePair(
+                rigs, pair, seconds, 5, rowsPerTick, rowsPerTick,
+                [&](const Rig& on) { return StartVellomars(on, vellomar, folder, rows, 5); },
+                [&](const Rig& on) { return StartBareLoops(on, folder + "/rows", rows, 5); });
+            const Measure& o = m[0];
+            const Measure& b = m[1];
             if (o.frames <= 0 || b.frames <= 0) {
                 printf("  Rows %-5d pair %d: no ticks seen (vellomar %.0f, bare %.0f)\n", rows, pair + 1, o.frames,
                        b.frames);
@@ -445,20 +519,21 @@ void TickPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar,
     }
 }
 
-void MemscrollerPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& memscroller,
-                      const std::string& folder, double seconds, int pairs) {
+void MemscrollerPairs(std::vector<Rig>& rigs, const BenchScreen& screen, const std::string& vellomar,
+                      const std::string& memscroller, const std::string& folder, double seconds, int pairs) {
     const int kDelayMs = 10;
     std::vector<double> ratios, ours, peers;
     for (int pair = 0; pair < pairs; pair++) {
-        ClearWindows(rig);
-        std::vector<pid_t> pids = {StartProgram(
-            {memscroller, "--window-id", WindowId(rig->windows[0]), "--delay", std::to_string(kDelayMs * 1000)})};
-        Measure p = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, 0, kDelayMs);
-        Stop(pids);
-        ClearWindows(rig);
-        pids = StartVellomars(*rig, vellomar, folder, 1, kDelayMs);
-        Measure o = MeasureRun(&rig->server, rig->windows, rig->frames, pids, seconds, 1, kDelayMs);
-        Stop(pids);
+        std::vector<Measure> m = MeasurePair(
+            rigs, pair, seconds, kDelayMs, 1, 0,
+            [&](const Rig& on) { return StartVellomars(on, vellomar, folder, 1, kDelayMs); },
+            [&](const Rig& on) {
+                return std::vector<pid_t>{StartProgram(on.server.name, {memscroller, "--window-id",
+                                                                        WindowId(on.windows[0]), "--delay",
+                                                                        std::to_string(kDelayMs * 1000)})};
+            });
+        const Measure& o = m[0];
+        const Measure& p = m[1];
         if (o.frames <= 0 || p.frames <= 0) continue;
         ratios.push_back(o.PerFrameMs() / p.PerFrameMs());
         ours.push_back(o.PerFrameMs());
@@ -484,7 +559,7 @@ double TimeToWhite(Rig* rig, const std::vector<std::string>& words) {
     centre.right = centre.left + 1;
     centre.bottom = centre.top + 1;
     double start = Seconds();
-    pid_t pid = StartProgram(words);
+    pid_t pid = StartProgram(rig->server.name, words);
     double seen = -1;
     while (Seconds() - start < 30) {
         if (ReadWindow(display, rig->windows[0], centre).At(0, 0) == 0xFFFFFF) {
@@ -525,7 +600,7 @@ void MemoryOnce(Rig* rig, const BenchScreen& screen, const std::string& vellomar
     usleep(3000000);
     long ours = ResidentKib(pids[0]);
     Stop(pids);
-    pids = {StartProgram({self, "bare-start", WindowId(rig->windows[0])})};
+    pids = {StartProgram(rig->server.name, {self, "bare-start", WindowId(rig->windows[0])})};
     usleep(2000000);
     long bare = ResidentKib(pids[0]);
     Stop(pids);
@@ -565,6 +640,9 @@ int main(int argc, char** argv) {
     const char* only = getenv("VELLOMAR_BENCH_SCREENS");  // a name to run one screen alone
     const char* parts = getenv("VELLOMAR_BENCH_PARTS");   // "start", "memory" or "ticks" alone
     auto runs = [parts](const char* part) { return !parts || strstr(parts, part); };
+    // The two sides of a tick pair at once, each with an X server of its own.
+    const char* together = getenv("VELLOMAR_BENCH_SIDE_BY_SIDE");
+    bool sideBySide = together && *together && strcmp(together, "0") != 0;
     setenv("HOME", data.c_str(), 1);  // no framework settings there: no desktop grab
     setenv("XDG_CONFIG_HOME", data.c_str(), 1);
 
@@ -583,18 +661,21 @@ int main(int argc, char** argv) {
             fprintf(stderr, "cannot write %s\n", folder.c_str());
             return 1;
         }
-        Rig rig;
-        if (!StartRig(&rig, screen)) {
-            fprintf(stderr, "the X server for %s did not start\n", screen.name);
-            return 1;
+        std::vector<Rig> rigs(sideBySide ? 2 : 1);
+        for (Rig& rig : rigs) {
+            if (!StartRig(&rig, screen)) {
+                fprintf(stderr, "the X server for %s did not start\n", screen.name);
+                return 1;
+            }
         }
-        if (runs("ticks")) TickPairs(&rig, screen, vellomar, folder, seconds, pairs);
-        if (s == 0 && runs("ticks")) MemscrollerPairs(&rig, screen, vellomar, memscroller, folder, seconds, pairs);
+        Rig& rig = rigs[0];
+        if (runs("ticks")) TickPairs(rigs, screen, vellomar, folder, seconds, pairs);
+        if (s == 0 && runs("ticks")) MemscrollerPairs(rigs, screen, vellomar, memscroller, folder, seconds, pairs);
         if (screen.monitors.size() == 1 && screen.monitors[0].right == 3840) {
             if (runs("start")) StartPairs(&rig, screen, vellomar, tree, 11);
             if (runs("memory")) MemoryOnce(&rig, screen, vellomar, folder);
         }
-        StopXServer(&rig.server);
+        for (Rig& each : rigs) StopXServer(&each.server);
         unlink((folder + "/rows").c_str());
     }
     return 0;
