@@ -196,6 +196,12 @@ void ImageSlicesPut(ImageSlices* slices, Display* display, Drawable drawable, GC
     if (slices->shared) {
         XShmPutImage(display, drawable, gc, slice->image, 0, 0, x, y, (unsigned)slice->image->width,
                      (unsigned)height, True);
+        // Sent at once, so that the server reads this slice while the next rows go into the
+        // other. Xlib would keep the request until its buffer fills or a wait flushes it,
+        // and the wait for a completion that has already come does not: a whole frame at
+        // 4K then spent a fifth of its time waiting for slices the server had been given
+        // late.
+        XFlush(display);
         slice->busy = true;
     } else {
         XPutImage(display, drawable, gc, slice->image, 0, 0, x, y, (unsigned)slice->image->width, (unsigned)height);

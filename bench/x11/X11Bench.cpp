@@ -240,6 +240,7 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
                 }
                 XShmPutImage(display, window, gc, image, 0, 0, frame.left, frame.top + top, (unsigned)w, (unsigned)n,
                              True);
+                XFlush(display);  // the server reads this slice while the next rows are made
                 busy[next] = true;
                 next = 1 - next;
             }
