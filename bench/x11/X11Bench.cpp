@@ -215,28 +215,25 @@ int RunBareLoop(Window window, int rows, int delayMs, const char* path) {
                 XCopyArea(display, window, window, gc, frame.left, frame.top + rows, (unsigned)w, (unsigned)keep,
                           frame.left, frame.top);
             }
-            // Frame rows keep .. h-1, a slice at a time; frame row y shows the strip's row
-            // h-1-y.
-            for (int j = 0; small && j < rows; j++) {
-                PlainPixels(strip.data() + (size_t)(h - 1 - (keep + j)) * stride,
-                            small->data + (size_t)j * small->bytes_per_line, w);
-            }
-            if (small) {
-                XPutImage(display, window, gc, small, 0, 0, frame.left, frame.top + keep, (unsigned)w, (unsigned)rows);
-            }
-            for (int top = keep; !small && top < h; top += sliceRows) {
+            // Frame rows keep .. h-1, a slice at a time (a small strip is one piece); frame
+            // row y shows the strip's row h-1-y.
+            for (int top = keep; top < h; top += sliceRows) {
                 int n = h - top < sliceRows ? h - top : sliceRows;
-                while (busy[next]) {
+                while (!small && busy[next]) {
                     XEvent event;
                     XIfEvent(display, &event,
                              [](Display*, XEvent* e, XPointer type) { return e->type == *(int*)type ? True : False; },
                              (XPointer)&completion);
                     completed(event);
                 }
-                XImage* image = images[next];
+                XImage* image = small ? small : images[next];
                 for (int j = 0; j < n; j++) {
                     PlainPixels(strip.data() + (size_t)(h - 1 - (top + j)) * stride,
                                 image->data + (size_t)j * image->bytes_per_line, w);
+                }
+                if (small) {
+                    XPutImage(display, window, gc, image, 0, 0, frame.left, frame.top + top, (unsigned)w, (unsigned)n);
+                    continue;
                 }
                 XShmPutImage(display, window, gc, image, 0, 0, frame.left, frame.top + top, (unsigned)w, (unsigned)n,
                              True);
