@@ -33,8 +33,8 @@
 // the ring is only replaced by the thread, under the mutex, while it writes nothing.
 // The stream, the pass copy and the pacing belong to the thread alone, except while the
 // caller borrows them in StreamReaderFillReady: it does so only between two of the
-// thread's reads, and the thread waits until they are back before it reads again. The mutex is never held across a
-// platform call.
+// thread's reads, and the thread waits until they are back before it reads again. The
+// mutex is never held across a platform call.
 //
 // Ending: StreamReaderDestroy never waits for the thread. The record lives until both
 // the caller and the thread have let go of it, so a thread blocked in a read finds it
@@ -99,9 +99,10 @@ void* StreamReaderTradeLent(StreamReader* reader, void* next);
 // Whole frames read by the caller's own thread where the disk need not be waited for: a
 // thread that has just read a frame's bytes hands them to the next one through memory
 // that the first has in its caches no more, and on a frame of megabytes, 200 times a
-// second, that costs as much again as the read. Between the thread's reads, with a file open
-// whose rest the system holds in memory (FileSource::readReady), the caller may read on
-// in that file itself:
+// second, that costs as much again as the read. So between the thread's reads, with a
+// file open whose rest the system holds in memory (FileSource::readReady), the caller may
+// read on in that file itself, with the calls below.
+//
 // Tells the reader that the caller takes only whole frames (lent blocks, or
 // StreamReaderFillReady), so the thread reads nothing into the ring ahead of them; 0
 // turns that off.
