@@ -174,16 +174,6 @@ void TakeFromRing(StreamReader* reader, char* to, int count) {
     reader->filled -= count;
 }
 
-// Puts `count` bytes back at the head of the ring, before those ready: the caller makes
-// sure they fit. Under the mutex.
-void PutBack(StreamReader* reader, const char* bytes, int count) {
-    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
-    int first = std::min(count, reader->capacity - reader->start);
-    memcpy(reader->ring + reader->start, bytes, first);
-    memcpy(reader->ring, bytes + first, count - first);
-    reader->filled += count;
-}
-
 // Puts the lent block's bytes back before the ring's and drops the block; false when they
 // do not fit yet (a larger ring is still to be put in place). Under the mutex; the block
 // is given back for the caller of this to free outside it.
@@ -192,7 +182,11 @@ bool ReturnBlock(StreamReader* reader, char** freed) {
     if (reader->filled + count > reader->capacity) {
         return false;
     }
-    PutBack(reader, reader->block, count);
+    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
+    int first = std::min(count, reader->capacity - reader->start);
+    memcpy(reader->ring + reader->start, reader->block, first);
+    memcpy(reader->ring, reader->block + first, count - first);
+    reader->filled += count;
     *freed = reader->block;
     reader->block = nullptr;
     reader->blockLength = reader->blockHave = 0;
