@@ -5,46 +5,61 @@
 
 namespace {
 
-DriveStream* Create(char drive, const FileSource* source) {
+// A stream over `source`, or over the drive's files when `source` is null.
+DriveStream* Create(char drive, const FileSource* source, int* error) {
     DriveStream* stream = (DriveStream*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriveStream));
+    if (error) {
+        *error = 0;
+    }
     if (!stream) {
+        if (error) {
+            *error = FileSourceNoMemory;
+        }
         return nullptr;
     }
-    stream->drive = drive;
-    stream->source = source;
+    DriveFilesInit(&stream->driveFiles, drive);
+    stream->source = source ? source : &stream->driveFiles.source;
     if (DriveStreamOpen(stream) > 0) {
         return stream;
+    }
+    if (error) {
+        *error = stream->problem;
     }
     return DriveStreamDestroy(stream);
 }
 
+// The next file of the pass, and whether the pass has had to leave something out so far.
 int PassNextFile(DriveStream* stream) {
     stream->readyShort = false;
-    if (stream->source) {
-        return stream->source->next(stream->pass, &stream->fileSize);
+    int result = stream->source->next(stream->pass, &stream->fileSize);
+    if (stream->source->trouble) {
+        stream->problem = stream->source->trouble(stream->pass);
     }
-    return CursorNextFile(stream->cursor, &stream->fileSize);
-}
-
-bool PassOpen(const DriveStream* stream) {
-    return stream->cursor != nullptr || stream->pass != nullptr;
+    return result;
 }
 
 int PassRead(DriveStream* stream, void* buffer, int count) {
-    if (stream->source) {
-        return stream->source->read(stream->pass, buffer, count);
-    }
-    return CursorRead(stream->cursor, buffer, count);
+    return stream->source->read(stream->pass, buffer, count);
 }
 
 }  // namespace
 
 DriveStream* DriveStreamCreate(char drive) {
-    return Create(drive, nullptr);
+    return Create(drive, nullptr, nullptr);
 }
 
-DriveStream* DriveStreamCreateFrom(const FileSource* source) {
-    return source ? Create(0, source) : nullptr;
+DriveStream* DriveStreamCreateFrom(const FileSource* source, int* error) {
+    if (!source) {
+        if (error) {
+            *error = FileSourceNoReason;
+        }
+        return nullptr;
+    }
+    return Create(0, source, error);
+}
+
+int DriveStreamProblem(const DriveStream* stream) {
+    return stream ? stream->problem : 0;
 }
 
 int DriveStreamOpen(DriveStream* stream) {
@@ -53,17 +68,13 @@ int DriveStreamOpen(DriveStream* stream) {
     }
     stream->fileSize = 0;
     stream->consumed = 0;
-    if (stream->source) {
-        stream->pass = stream->source->begin(stream->source->context);
-        if (!stream->pass) {
-            return -1;
-        }
-    } else {
-        stream->cursor = CursorCreate(stream->drive);
-        if (!stream->cursor) {
-            return -1;
-        }
+    int error = 0;
+    stream->pass = stream->source->begin(stream->source->context, &error);
+    if (!stream->pass) {
+        stream->problem = error ? error : FileSourceNoReason;
+        return -1;
     }
+    stream->problem = 0;
     return PassNextFile(stream);
 }
 
@@ -71,7 +82,6 @@ void DriveStreamClose(DriveStream* stream) {
     if (!stream) {
         return;
     }
-    stream->cursor = CursorDestroy(stream->cursor);
     if (stream->pass) {
         stream->source->end(stream->pass);
         stream->pass = nullptr;
@@ -98,7 +108,7 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
     if (!stream) {
         return 0;
     }
-    if (!PassOpen(stream)) {
+    if (!stream->pass) {
         int opened = DriveStreamOpen(stream);
         if (opened <= 0) {
             DriveStreamClose(stream);
@@ -136,7 +146,7 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
 }
 
 int DriveStreamReadyRoom(const DriveStream* stream) {
-    if (!stream || !stream->source || !stream->pass || !stream->source->readReady || stream->readyShort ||
+    if (!stream || !stream->pass || !stream->source->readReady || stream->readyShort ||
         stream->consumed >= stream->fileSize) {
         return 0;
     }
@@ -167,7 +177,7 @@ int DriveStreamRead(DriveStream* stream, void* buffer, int length) {
         // A drive whose files all open but never give a full read would otherwise be cycled
         // over without end: a whole pass that delivers nothing ends the stream, and so does
         // a new pass that finds no file to open.
-        bool wholePass = !PassOpen(stream);
+        bool wholePass = !stream->pass;
         int delivered = 0;
         int result = DriveStreamReadPass(stream, bytes + count, length - count, &delivered);
         count += delivered;

@@ -2,26 +2,31 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "core/FileCursor.h"
+#include "core/DriveFiles.h"
 #include "core/FileSource.h"
 
 struct DriveStream {
-    char drive;       // with `source`, the only fields that survive a close and reopen
-    const FileSource* source;  // where the files come from, or null for the drive's walk
+    // With `source` and `problem`, the only fields that survive a close and reopen.
+    DriveFiles driveFiles;     // the drive's walk, when the stream was made for a drive
+    const FileSource* source;  // where the files come from (&driveFiles.source for a drive)
     LONG fileSize;    // size of the current file, measured at its open
     int consumed;     // bytes of the current file already delivered
     // The current file gave fewer bytes without waiting than were asked for: the rest of it
     // is not in memory, or its file system cannot tell, so it is not asked again.
     bool readyShort;
-    FileCursor* cursor;  // the current pass over the drive; null while closed
-    void* pass;          // the current pass over `source`; null while closed
+    void* pass;       // the current pass over `source`; null while closed
+    // The system's code for why the last pass could not begin, or for what the pass
+    // under way had to leave out (FileSource::trouble); 0 when neither.
+    int problem;
 };
 
 // A stream whose first file is open; null when the drive has no non-empty file that can
 // be opened (or no such drive), or the walk fails first.
 DriveStream* DriveStreamCreate(char drive);
-// The same over the files of `source`, which must outlive the stream.
-DriveStream* DriveStreamCreateFrom(const FileSource* source);
+// The same over the files of `source`, which must outlive the stream. When it gives
+// null, the system's code for why the walk could not begin is stored through `error`
+// (when given), or 0 when it began but found no file to open.
+DriveStream* DriveStreamCreateFrom(const FileSource* source, int* error = nullptr);
 // Fills buffer with the next `length` bytes, over as many files and passes as needed: 1;
 // -1 when the stream has failed for good (only part of the buffer may be new; destroy
 // it); 0 for a null stream.
@@ -46,7 +51,10 @@ int DriveStreamReadReady(DriveStream* stream, void* buffer, int length);
 // the files cannot tell, or this file already gave fewer than asked.
 int DriveStreamReadyRoom(const DriveStream* stream);
 
-// Starts a pass: CursorNextFile's result (1 a file is open), -1 without a cursor.
+// DriveStream::problem: 0 for a null stream.
+int DriveStreamProblem(const DriveStream* stream);
+
+// Starts a pass: the source's first `next` (1 a file is open), -1 when it cannot begin.
 int DriveStreamOpen(DriveStream* stream);
-// Destroys the cursor and clears everything but the drive letter and the source.
+// Ends the pass and clears everything but the source and the problem.
 void DriveStreamClose(DriveStream* stream);

@@ -8,15 +8,24 @@
 void SaverModelStart(SaverModel* model, const SaverSettings& settings, int colorDepth) {
     model->settings = settings;
     model->colorDepth = colorDepth;
-    if (SaverModelShowsFrame(model)) {
-        model->reader = model->source ? StreamReaderCreateFrom(model->source, kSaverReadAheadBytes)
-                                      : StreamReaderCreate(settings.Drive, kSaverReadAheadBytes);
+    if (SaverModelShowsFrame(model) && model->source) {
+        model->reader = StreamReaderCreateFrom(model->source, kSaverReadAheadBytes);
     }
     model->started = 1;
 }
 
 bool SaverModelDriveFails(const SaverModel* model) {
     return StreamReaderLastWalk(model->reader) < 0;
+}
+
+int SaverModelReadProblem(const SaverModel* model) {
+    if (!SaverModelShowsFrame(model) || !model->source) {
+        return 0;
+    }
+    if (!model->reader) {
+        return FileSourceNoMemory;
+    }
+    return StreamReaderWalkError(model->reader);
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {

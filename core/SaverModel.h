@@ -63,8 +63,9 @@ enum SaverCommand {
 
 struct SaverModel {
     SaverSettings settings;
-    // Where the files come from: the Drive setting's drive, or this source when a front
-    // end sets it before the start (the Linux program's folder).
+    // Where the files come from, set by the front end before the start: the Drive
+    // setting's drive (DriveFiles) on Windows, the folder on Linux. Without one no file
+    // is read.
     const FileSource* source;
     int started;     // 1 once SaverModelStart has run
     int colorDepth;  // bits per pixel of the display, measured at the start
@@ -88,6 +89,11 @@ void SaverModelStart(SaverModel* model, const SaverSettings& settings, int color
 // cannot be read now. The reader tries it again at its slow pace by itself, and its bytes
 // come up once it can be read.
 bool SaverModelDriveFails(const SaverModel* model);
+// Why the files cannot all be read now, as the system's code (FileSource): the drive or
+// folder cannot be walked, or the walk has to leave part of it out; FileSourceNoMemory
+// when the reader itself could not be had; 0 when nothing is wrong or the display shows
+// no picture. The front end only asks: the reader's thread alone touches the files.
+int SaverModelReadProblem(const SaverModel* model);
 // True when the display can show the picture; otherwise the front end shows the
 // colour-depth message instead.
 bool SaverModelShowsFrame(const SaverModel* model);

@@ -77,6 +77,9 @@ struct StreamReader {
     // -1 when the last walk could not start or failed (the drive or folder cannot be
     // read now), 1 once one gave bytes, 0 before either.
     int lastWalk;
+    // The system's code for why the last walk could not start, or for what the walk had
+    // to leave out, until a walk starts or a pass ends without either; 0 none.
+    int walkError;
     // Set at creation, read-only afterwards.
     char drive;
     const FileSource* files;  // the files to read instead of the drive's, or null
@@ -91,8 +94,13 @@ namespace {
 
 std::atomic<int> liveThreads{0};
 
-void* DriveSourceCreate(char drive, const FileSource* files) {
-    return files ? DriveStreamCreateFrom(files) : DriveStreamCreate(drive);
+void* DriveSourceCreate(char drive, const FileSource* files, int* error) {
+    if (files) {
+        return DriveStreamCreateFrom(files, error);
+    }
+    DriveStream* stream = DriveStreamCreate(drive);
+    *error = stream ? 0 : FileSourceNoReason;
+    return stream;
 }
 int DriveSourceReadPass(void* stream, void* buffer, int length, int* delivered) {
     return DriveStreamReadPass((DriveStream*)stream, buffer, length, delivered);
@@ -106,8 +114,11 @@ int DriveSourceReadyRoom(const void* stream) {
 int DriveSourceReadReady(void* stream, void* buffer, int length) {
     return DriveStreamReadReady((DriveStream*)stream, buffer, length);
 }
+int DriveSourceProblem(const void* stream) {
+    return DriveStreamProblem((const DriveStream*)stream);
+}
 const StreamReaderSource DriveSource = {DriveSourceCreate, DriveSourceReadPass, DriveSourceDestroy,
-                                        DriveSourceReadyRoom, DriveSourceReadReady};
+                                        DriveSourceReadyRoom, DriveSourceReadReady, DriveSourceProblem};
 
 
 void FreeReader(StreamReader* reader) {
@@ -378,17 +389,34 @@ void EndPass(StreamReader* reader, ReaderWork* work, int result) {
     }
 }
 
-void NoteWalk(StreamReader* reader, int state) {
+// Tells the caller how the walk goes: `state` as lastWalk (0 leaves it). A problem is
+// told at once; it is taken back only by a pass that ends with nothing left out, or by
+// bytes after a walk that could not start or failed (the drive or folder is back), so
+// that a pass that leaves out the same part every time is told steadily.
+void NoteWalk(StreamReader* reader, int state, int problem, bool passEnded) {
     std::lock_guard<std::mutex> held(reader->lock);
-    reader->lastWalk = state;
+    if (problem != 0) {
+        reader->walkError = problem;
+    } else if (passEnded || (state > 0 && reader->lastWalk < 0)) {
+        reader->walkError = 0;
+    }
+    if (state != 0) {
+        reader->lastWalk = state;
+    }
+}
+
+// What the open stream had to leave out so far (0 when it cannot tell).
+int StreamProblem(const StreamReader* reader, const ReaderWork* work) {
+    return work->stream && reader->source.problem ? reader->source.problem(work->stream) : 0;
 }
 
 void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
     if (!work->stream) {
         Clock::time_point start = Clock::now();
-        work->stream = reader->source.create(reader->drive, reader->files);
+        int error = 0;
+        work->stream = reader->source.create(reader->drive, reader->files, &error);
         if (!work->stream) {
-            NoteWalk(reader, -1);
+            NoteWalk(reader, -1, error, false);
             work->nextWalk = NextWalk(reader->pacing, reader->pacing.retryPauseMs, start);
             return;
         }
@@ -396,8 +424,10 @@ void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
     }
     int delivered = 0;
     int result = reader->source.readPass(work->stream, space, room, &delivered);
-    if (delivered > 0 || result < 0) {
-        NoteWalk(reader, delivered > 0 ? 1 : -1);
+    // Asked before EndPass, which may destroy the stream.
+    int problem = StreamProblem(reader, work);
+    if (delivered > 0 || result <= 0 || problem != 0) {
+        NoteWalk(reader, delivered > 0 ? 1 : result < 0 ? -1 : 0, problem, result == 0);
     }
     if (delivered > 0) {
         Keep(reader, work, space, delivered);
@@ -498,6 +528,14 @@ int StreamReaderLastWalk(StreamReader* reader) {
     }
     std::lock_guard<std::mutex> held(reader->lock);
     return reader->lastWalk;
+}
+
+int StreamReaderWalkError(StreamReader* reader) {
+    if (!reader) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> held(reader->lock);
+    return reader->walkError;
 }
 
 int StreamReaderReserve(StreamReader* reader, int capacity) {

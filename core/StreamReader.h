@@ -68,6 +68,11 @@ StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
 // cannot be read now; the reader tries again at its slow pace), 1 once one gave bytes,
 // 0 before either (and for a null reader).
 int StreamReaderLastWalk(StreamReader* reader);
+// Why the drive or folder cannot be read now, or what of it the walk has to leave out (a
+// folder that could not be opened for want of descriptors, a listing that failed): the
+// system's code (FileSource), told as soon as it is met and kept until a pass ends with
+// nothing left out or the bytes come again; 0 when none (and for a null reader).
+int StreamReaderWalkError(StreamReader* reader);
 // Asks for a ring of at least `capacity` bytes: 1 when it has one or the thread will
 // grow it before its next read (a take of that many then waits for it, returning 0);
 // -1 when the memory cannot be had (the ring stays as it is).
@@ -134,12 +139,15 @@ int StreamReaderThreads(void);
 // Where a reader's bytes come from: the drive's stream (DriveStreamCreate,
 // DriveStreamReadPass, DriveStreamDestroy), or a stand-in with the same results.
 struct StreamReaderSource {
-    void* (*create)(char drive, const FileSource* files);
+    // Null with the system's code for why stored through `error` when no walk can begin.
+    void* (*create)(char drive, const FileSource* files, int* error);
     int (*readPass)(void* stream, void* buffer, int length, int* delivered);
     void* (*destroy)(void* stream);
     // Optional (null: none): DriveStreamReadyRoom and DriveStreamReadReady.
     int (*readyRoom)(const void* stream);
     int (*readReady)(void* stream, void* buffer, int length);
+    // Optional (null: never): DriveStreamProblem.
+    int (*problem)(const void* stream);
 };
 
 struct StreamReaderPacing {

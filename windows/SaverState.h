@@ -2,12 +2,14 @@
 // what only the saver window needs. It starts all zero.
 #pragma once
 
+#include "core/DriveFiles.h"
 #include "core/SaverModel.h"
 #include "platform/Platform.h"
 #include "windows/ScreenBand.h"
 
 struct SaverStateRecord {
     SaverModel model;  // settings, stream, frame bits, frame rect, the running timer
+    DriveFiles drive;  // the Drive setting's files: the model's source
     ScreenBand leftBand;
     ScreenBand rightBand;
     ScreenBand topBand;

@@ -22,7 +22,10 @@ void SetupSaver(HWND window) {
     SaverStateRecord& s = SaverState;
     SaverModel& m = s.model;
     if (!m.started) {
-        SaverModelStart(&m, LoadSaverSettings(LoadSettingsFile(hMainInstance)), GetScreenColorDepth());
+        SaverSettings settings = LoadSaverSettings(LoadSettingsFile(hMainInstance));
+        DriveFilesInit(&s.drive, settings.Drive);
+        m.source = &s.drive.source;
+        SaverModelStart(&m, settings, GetScreenColorDepth());
     }
 
     RECT client;

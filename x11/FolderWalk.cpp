@@ -54,9 +54,18 @@ struct FolderWalk {
     unsigned long long mountId;  // the folder's mount, when the kernel tells it
     dev_t device;                // and its file system
     int file;                    // the open file, or -1
+    int trouble;                 // errno of what the pass had to leave out; 0 none
 };
 
 namespace {
+
+// A folder or file that could not be opened for want of the system's resources (not for
+// want of permission, which the user set) leaves out what the user asked to see.
+void NoteOpenFailure(FolderWalk* walk, int error) {
+    if (error == EMFILE || error == ENFILE || error == ENOMEM) {
+        walk->trouble = error;
+    }
+}
 
 bool IsDotName(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -119,10 +128,12 @@ bool Push(FolderWalk* walk, const char* name) {
     int parent = dirfd(walk->levels[walk->depth - 1].listing);
     int fd = OpenBeneath(parent, name, O_DIRECTORY);
     if (fd < 0) {
+        NoteOpenFailure(walk, errno);
         return false;
     }
     DIR* listing = nullptr;
     if (!IsOpenAs(walk, fd, S_IFDIR, nullptr) || !(listing = fdopendir(fd))) {
+        NoteOpenFailure(walk, errno);
         close(fd);
         return false;
     }
@@ -142,6 +153,7 @@ int OpenFile(FolderWalk* walk, const char* name, long* size) {
     int folder = dirfd(walk->levels[walk->depth - 1].listing);
     int fd = OpenBeneath(folder, name, O_NONBLOCK);
     if (fd < 0) {
+        NoteOpenFailure(walk, errno);
         return 0;
     }
     long long bytes = 0;
@@ -201,6 +213,7 @@ int FolderWalkNextFile(FolderWalk* walk, long* size) {
         struct dirent* entry = readdir(listing);
         if (!entry) {
             if (errno != 0) {
+                walk->trouble = errno;
                 return -1;
             }
             Pop(walk);
@@ -270,6 +283,10 @@ int FolderWalkReadReady(FolderWalk* walk, void* buffer, int count) {
     return total;
 }
 
+int FolderWalkTrouble(const FolderWalk* walk) {
+    return walk ? walk->trouble : 0;
+}
+
 void FolderWalkDestroy(FolderWalk* walk) {
     if (!walk) {
         return;
@@ -283,8 +300,12 @@ void FolderWalkDestroy(FolderWalk* walk) {
 
 namespace {
 
-void* BeginPass(const void* context) {
-    return FolderWalkCreate(((const FolderSource*)context)->folder.c_str());
+void* BeginPass(const void* context, int* error) {
+    FolderWalk* walk = FolderWalkCreate(((const FolderSource*)context)->folder.c_str());
+    if (!walk) {
+        *error = errno ? errno : EIO;
+    }
+    return walk;
 }
 
 int NextPassFile(void* pass, LONG* size) {
@@ -306,9 +327,13 @@ void EndPass(void* pass) {
     FolderWalkDestroy((FolderWalk*)pass);
 }
 
+int PassTrouble(void* pass) {
+    return FolderWalkTrouble((const FolderWalk*)pass);
+}
+
 }  // namespace
 
 void FolderSourceInit(FolderSource* source, const std::string& folder) {
-    source->source = FileSource{BeginPass, NextPassFile, ReadPass, EndPass, source, ReadReadyPass};
+    source->source = FileSource{BeginPass, NextPassFile, ReadPass, EndPass, source, ReadReadyPass, PassTrouble};
     source->folder = folder;
 }

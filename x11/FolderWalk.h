@@ -33,6 +33,11 @@ int FolderWalkRead(FolderWalk* walk, void* buffer, int count);
 // The same, but only what the system holds in memory already, so that it never waits for
 // the disk (a file system that cannot tell gives nothing): the bytes read, 0 when none.
 int FolderWalkReadReady(FolderWalk* walk, void* buffer, int count);
+// Why the walk so far had to leave something out that the user would want to hear of:
+// the errno of a listing that failed as it was read, or of a folder or file that could
+// not be opened for want of descriptors or memory; 0 while nothing was. Folders and files
+// the user may not read are passed over without a word, as on Windows.
+int FolderWalkTrouble(const FolderWalk* walk);
 void FolderWalkDestroy(FolderWalk* walk);
 
 // A stream source over the files of a folder: DriveStreamCreateFrom(&source.source). The

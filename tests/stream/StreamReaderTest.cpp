@@ -59,7 +59,7 @@ void ResetStandIn(const std::string& pass) {
     standIn.inMemory = 0;
 }
 
-void* StandInCreate(char, const FileSource*) {
+void* StandInCreate(char, const FileSource*, int*) {
     std::lock_guard<std::mutex> held(standIn.lock);
     standIn.walks++;
     if (standIn.missing > 0) {
@@ -102,7 +102,7 @@ int StandInReadReady(void*, void* buffer, int length) {
 }
 
 const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyRoom,
-                                     StandInReadReady};
+                                     StandInReadReady, nullptr};
 
 size_t InMemory() {
     std::lock_guard<std::mutex> held(standIn.lock);

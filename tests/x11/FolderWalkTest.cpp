@@ -3,6 +3,7 @@
 // swapped between the listing and the open), read through the stream as the program
 // reads it.
 #include "core/DriveStream.h"
+#include "core/StreamReader.h"
 #include "platform/testing/TempFolder.h"
 #include "x11/FolderWalk.h"
 
@@ -11,12 +12,15 @@
 #include "tests/x11/TestFiles.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -295,4 +299,67 @@ TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
     DriveStreamDestroy(stream);
     FolderSourceInit(&source, folder + "/missing");
     EXPECT_EQ(nullptr, DriveStreamCreateFrom(&source.source));
+}
+
+// Why a folder cannot be walked, and what a walk leaves out for want of descriptors, are
+// told through the stream and the reader as the system's codes, for the window to say;
+// the caller never looks at the folder itself.
+TEST(FolderWalk, WhatCannotBeReadIsTold) {
+    std::string folder = Folder("told");
+    WriteFile(folder + "/a file", "abc");
+    struct Case {
+        int line;
+        std::string path;
+        int error;
+    } cases[] = {
+        {__LINE__, folder + "/missing", ENOENT},
+        {__LINE__, folder + "/a file", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FolderSource source;
+        FolderSourceInit(&source, c.path);
+        int error = 0;
+        EXPECT_EQ(nullptr, DriveStreamCreateFrom(&source.source, &error));
+        EXPECT_EQ(c.error, error);
+        StreamReader* reader = StreamReaderCreateFrom(&source.source, 64);
+        for (int i = 0; i < 200 && StreamReaderLastWalk(reader) == 0; i++) usleep(5000);
+        EXPECT_EQ(-1, StreamReaderLastWalk(reader));
+        EXPECT_EQ(c.error, StreamReaderWalkError(reader));
+        StreamReaderDestroy(reader);
+    }
+
+    // A file eleven folders down, in a child whose descriptors run out five levels down:
+    // the walk still gives what it reached, and says that it left the rest out.
+    std::string deep = folder + "/deep";
+    mkdir(deep.c_str(), 0755);
+    for (int level = 0; level < 11; level++) {
+        deep += "/d";
+        mkdir(deep.c_str(), 0755);
+    }
+    WriteFile(deep + "/far", "xyz");
+    pid_t child = fork();
+    if (child == 0) {
+        // What is open now, the walk's folder and five levels below it.
+        int open = 0;
+        if (DIR* fds = opendir("/proc/self/fd")) {
+            while (readdir(fds)) open++;
+            closedir(fds);
+            open -= 3;  // ".", ".." and the listing itself
+        }
+        struct rlimit few = {(rlim_t)open + 6, (rlim_t)open + 6};
+        setrlimit(RLIMIT_NOFILE, &few);
+        FolderSource source;
+        FolderSourceInit(&source, folder);
+        DriveStream* stream = DriveStreamCreateFrom(&source.source);
+        char bytes[8] = {};
+        int delivered = 0;
+        int ended = stream ? DriveStreamReadPass(stream, bytes, 8, &delivered) : -1;
+        _exit(ended == 0 && delivered == 3 && memcmp(bytes, "abc", 3) == 0 && DriveStreamProblem(stream) == EMFILE
+                  ? 0
+                  : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk left a folder out silently";
 }
