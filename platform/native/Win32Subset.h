@@ -12,7 +12,10 @@ typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
+typedef DWORD* LPDWORD;
 typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef uint64_t ULONGLONG;
 typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;
@@ -56,6 +59,7 @@ typedef NativeModule* HINSTANCE;
 #define ERROR_NEGATIVE_SEEK 131
 #define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_TIMEOUT 1460
 
 #define OF_READ 0x0000
 
@@ -64,6 +68,8 @@ typedef NativeModule* HINSTANCE;
 #define FILE_END 2
 
 #define HEAP_ZERO_MEMORY 0x00000008
+
+#define INFINITE 0xFFFFFFFF
 
 #define BI_RGB 0
 
@@ -166,3 +172,54 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 
 // String resources of the program, from the same table the Windows resource script uses.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferSize);
+
+// Threads, their lock and their wake-up (NativeThreads.cpp, over POSIX threads).
+//
+// A thread runs `start(parameter)` until it returns; its result is not kept. Its handle
+// stands for it until CloseHandle, which lets the thread run on and end by itself (it
+// detaches it); a handle never closed keeps what the system holds for the thread, as on
+// the platform. CreateThread takes no security attributes (null), a stack size of 0 (the
+// system's) or more, and flags 0 only; it fails with null and the last error
+// (ERROR_NOT_ENOUGH_MEMORY when the system has no thread to give, ERROR_INVALID_PARAMETER
+// for flags or attributes it does not take). CloseHandle knows thread handles alone.
+struct _SECURITY_ATTRIBUTES;
+typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, LPDWORD threadId);
+BOOL CloseHandle(HANDLE handle);
+
+// A lock held by one thread at a time (exclusive only; not recursive), and a condition
+// that threads wait on with such a lock held. Both hold the host's own records in place:
+// their size and alignment are checked against them where they are implemented. A record
+// of zero bytes is ready for use, as the platform's INIT values are (the host's own
+// static initialisers are all zero bytes too); Initialize* makes one so again.
+typedef struct _RTL_SRWLOCK {
+    alignas(8) unsigned char opaque[40];
+} SRWLOCK, *PSRWLOCK;
+typedef struct _RTL_CONDITION_VARIABLE {
+    alignas(8) unsigned char opaque[48];
+} CONDITION_VARIABLE, *PCONDITION_VARIABLE;
+#define SRWLOCK_INIT {{0}}
+#define CONDITION_VARIABLE_INIT {{0}}
+
+void InitializeSRWLock(PSRWLOCK lock);
+void AcquireSRWLockExclusive(PSRWLOCK lock);
+void ReleaseSRWLockExclusive(PSRWLOCK lock);
+
+void InitializeConditionVariable(PCONDITION_VARIABLE condition);
+// Lets go of `lock` (held exclusively: flags 0, no other) and waits until the condition
+// is woken or `milliseconds` have passed on the monotonic clock (INFINITE: no limit),
+// then takes the lock again. TRUE when woken, which may also happen with no wake call;
+// FALSE with ERROR_TIMEOUT when the time ran out (or ERROR_INVALID_PARAMETER for other
+// flags, the lock untouched).
+BOOL SleepConditionVariableSRW(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD milliseconds, ULONG flags);
+void WakeConditionVariable(PCONDITION_VARIABLE condition);
+void WakeAllConditionVariable(PCONDITION_VARIABLE condition);
+
+// Milliseconds on the monotonic clock since some fixed point: differences are times.
+ULONGLONG GetTickCount64(void);
+
+// Adds or takes one atomically, with a full barrier; the new value.
+LONG InterlockedIncrement(LONG volatile* value);
+LONG InterlockedDecrement(LONG volatile* value);
