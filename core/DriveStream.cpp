@@ -145,7 +145,7 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
     return result;
 }
 
-int DriveStreamReadyRoom(const DriveStream* stream) {
+int DriveStreamReadyBytes(const DriveStream* stream) {
     if (!stream || !stream->pass || !stream->source->readReady || stream->readyShort ||
         stream->consumed >= stream->fileSize) {
         return 0;
@@ -154,7 +154,7 @@ int DriveStreamReadyRoom(const DriveStream* stream) {
 }
 
 int DriveStreamReadReady(DriveStream* stream, void* buffer, int length) {
-    int room = DriveStreamReadyRoom(stream);
+    int room = DriveStreamReadyBytes(stream);
     int request = length < room ? length : room;
     if (request <= 0) {
         return 0;

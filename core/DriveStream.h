@@ -49,7 +49,7 @@ int DriveStreamReadPass(DriveStream* stream, void* buffer, int length, int* deli
 int DriveStreamReadReady(DriveStream* stream, void* buffer, int length);
 // Bytes of the open file that DriveStreamReadReady may still give: 0 when no file is open,
 // the files cannot tell, or this file already gave fewer than asked.
-int DriveStreamReadyRoom(const DriveStream* stream);
+int DriveStreamReadyBytes(const DriveStream* stream);
 
 // DriveStream::problem: 0 for a null stream.
 int DriveStreamProblem(const DriveStream* stream);

@@ -1,98 +1,82 @@
-// The reader's thread and the record it shares with the caller.
+// The reader's thread and what it hands to the caller: the ring (ByteRing.h) and the
+// pacing of its walks (PassPacer.h) are plain records; this file alone knows threads.
 //
-// The ring of `capacity` bytes, with the part ready to be taken marked #:
+// Who may touch what (the thread: the reader's; the caller: the one thread that takes):
 //
-//   0            start               start + filled          capacity
-//   |....free....|######## filled ########|.......free.......|
+//   field                         who                      how
+//   lock, wake                    both                     -
+//   holders, stopping             both                     under `lock`
+//   ring (start, filled, size)    both                     under `lock`
+//   ring's free bytes             the thread               outside `lock` while `writing`
+//   ring's filled bytes           the caller               under `lock` (a take copies)
+//   ring's block (replaced)       the thread               under `lock`, while not `writing`
+//   largerRing                    the caller makes it,     under `lock`
+//                                 the thread puts it in
+//   askedCapacity                 the caller               under `lock`
+//   block, blockLength, recalling both                     under `lock`
+//   blockHave                     both                     under `lock`
+//   block's bytes past blockHave  the thread               outside `lock` while `writing`
+//   writing                       the thread sets it       under `lock`
+//   wanted, wholeFrames           both                     under `lock`
+//   waiting                       the thread               under `lock`
+//   borrowed, wokenWhileBorrowed  both                     under `lock`
+//   readyHere                     both                     under `lock`; 0 while the
+//                                                          thread reads or lends the stream
+//   lastWalk, walkError           the thread writes        under `lock`
+//   files, source                 set at creation          read-only afterwards
+//   stream, pacer                 the thread; the caller   no lock: the thread waits on
+//                                 while `borrowed`         `wake` while it is borrowed
 //
-// and once the filled part runs past the end and on from 0:
-//
-//   0                 start + filled - capacity    start          capacity
-//   |##### filled #####|............free............|### filled ###|
-//
-// The thread reads into the free part just after the filled one and then adds what it
-// read to `filled`; a take copies from `start` and moves it on. A larger ring is made by
-// the caller (`spare`) and put in place by the thread between two of its reads, with the
-// filled part copied to its start.
+// No lock is held across a platform call that may wait for the disk or the heap.
 #include "core/StreamReader.h"
 
+#include "core/ByteRing.h"
 #include "core/DriveStream.h"
+#include "core/PassPacer.h"
 #include "platform/Platform.h"
 
 #include <string.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <new>
-#include <thread>
-
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-// What the thread knows of the pass under way.
-struct ReaderWork {
-    void* stream;         // null between walks
-    bool repeating;       // giving the kept pass again from memory
-    int passLength;       // bytes of the pass kept so far (or of the pass being repeated)
-    bool passKept;        // every byte of the pass so far is in `pass`
-    int unitLength;       // the kept pass end to end, as many times as fit a chunk
-    int repeatAt;         // where in that unit the next byte is
-    Clock::time_point walkStart;
-    Clock::time_point nextWalk;  // not before this may the drive be walked again
-};
-
-}  // namespace
-
 struct StreamReader {
-    // Shared by the caller's thread and the reader's thread, under `lock`.
-    std::mutex lock;
-    std::condition_variable wake;  // the thread waits here for room, its next walk, or the stop
-    int holders;                   // the caller and the thread; the last to let go frees it
+    SRWLOCK lock;
+    CONDITION_VARIABLE wake;  // the thread waits here for a caller, its next walk, or the stop
+    int holders;              // the caller and the thread; the last to let go frees it
     bool stopping;
-    char* ring;
-    int capacity;
-    int start;   // offset of the first byte ready
-    int filled;  // bytes ready
-    char* spare;  // a larger ring asked for, not yet in place; null when none
-    int spareCapacity;
-    char* block;  // lent to be filled straight from the disk; null when none
+    ByteRing ring;
+    char* largerRing;  // a larger ring the caller made, not yet in place; null when none
+    int largerCapacity;
+    int askedCapacity;  // the ring the caller asked for last: a larger one shrinks to it
+    char* block;        // lent to be filled straight from the disk; null when none
     int blockLength;
-    int blockHave;     // bytes of it filled
-    bool writing;      // the thread is reading into the block, outside the mutex
-    bool recalling;    // the block is to go back into the ring once the read is done
-    int wanted;        // a take that found too few bytes asked for this many; 0 none
-    bool sleeping;     // the thread waits on `wake`: only then is it woken, each wake-up
-                       // being a round trip to the system under Wine
-    bool wholeFrames;  // the caller takes whole frames only: no bytes into the ring ahead
-    // The caller reads from the thread's stream (StreamReaderFillReady): the thread waits
-    // and touches neither `work` nor the stream until it is back.
-    bool borrowed;
-    bool wokenBorrowed;  // the thread woke while the stream was borrowed: wake it after
-    int readyRoom;     // between the thread's reads: bytes of its open file that the
-                       // caller may read without waiting; 0 while it reads
-    // -1 when the last walk could not start or failed (the drive or folder cannot be
-    // read now), 1 once one gave bytes, 0 before either.
-    int lastWalk;
-    // The system's code for why the last walk could not start, or for what the walk had
-    // to leave out, until a walk starts or a pass ends without either; 0 none.
-    int walkError;
-    // Set at creation, read-only afterwards.
+    int blockHave;      // bytes of it filled
+    bool writing;       // the thread reads into the ring or the block, outside the lock
+    bool recalling;     // the block is to go back into the ring once the read is done
+    int wanted;         // a take that found too few bytes asked for this many; 0 none
+    bool waiting;       // the thread waits on `wake`: only then is it woken, each wake-up
+                        // being a round trip to the system under Wine
+    bool wholeFrames;   // the caller takes whole frames only: no bytes into the ring ahead
+    bool borrowed;      // the caller reads from the thread's stream (FillHere)
+    bool wokenWhileBorrowed;  // the thread was woken meanwhile: wake it once it is back
+    int readyHere;      // bytes of the open file the caller may read itself (FillHere)
+    int lastWalk;       // StreamReaderLastWalk
+    int walkError;      // StreamReaderWalkError
+    const FileSource* files;
     char drive;
-    const FileSource* files;  // the files to read instead of the drive's, or null
-    StreamReaderPacing pacing;
     StreamReaderSource source;
-    // The thread's alone (the caller's while `borrowed`).
-    char* pass;  // the current pass's bytes while they fit in pacing.keepBytes
-    ReaderWork work;
+    void* stream;  // the walk under way; null between walks
+    PassPacer pacer;
 };
 
 namespace {
 
-std::atomic<int> liveThreads{0};
+SRWLOCK threadsLock = SRWLOCK_INIT;
+int liveThreads = 0;
+
+void CountThread(int change) {
+    AcquireSRWLockExclusive(&threadsLock);
+    liveThreads += change;
+    ReleaseSRWLockExclusive(&threadsLock);
+}
 
 void* DriveSourceCreate(char drive, const FileSource* files, int* error) {
     if (files) {
@@ -108,8 +92,8 @@ int DriveSourceReadPass(void* stream, void* buffer, int length, int* delivered) 
 void* DriveSourceDestroy(void* stream) {
     return DriveStreamDestroy((DriveStream*)stream);
 }
-int DriveSourceReadyRoom(const void* stream) {
-    return DriveStreamReadyRoom((const DriveStream*)stream);
+int DriveSourceReadyBytes(const void* stream) {
+    return DriveStreamReadyBytes((const DriveStream*)stream);
 }
 int DriveSourceReadReady(void* stream, void* buffer, int length) {
     return DriveStreamReadReady((DriveStream*)stream, buffer, length);
@@ -118,86 +102,125 @@ int DriveSourceProblem(const void* stream) {
     return DriveStreamProblem((const DriveStream*)stream);
 }
 const StreamReaderSource DriveSource = {DriveSourceCreate, DriveSourceReadPass, DriveSourceDestroy,
-                                        DriveSourceReadyRoom, DriveSourceReadReady, DriveSourceProblem};
+                                        DriveSourceReadyBytes, DriveSourceReadReady, DriveSourceProblem};
 
+int Larger(int a, int b) {
+    return a > b ? a : b;
+}
+
+int Smaller(int a, int b) {
+    return a < b ? a : b;
+}
 
 void FreeReader(StreamReader* reader) {
-    HeapFree(GetProcessHeap(), 0, reader->ring);
-    HeapFree(GetProcessHeap(), 0, reader->spare);
+    HeapFree(GetProcessHeap(), 0, reader->ring.bytes);
+    HeapFree(GetProcessHeap(), 0, reader->largerRing);
     HeapFree(GetProcessHeap(), 0, reader->block);
-    HeapFree(GetProcessHeap(), 0, reader->pass);
-    reader->~StreamReader();
+    PassPacerFree(&reader->pacer);
     HeapFree(GetProcessHeap(), 0, reader);
 }
 
 // Lets go of the record; the last holder frees it. The thread may free it as soon as the
-// mutex is released, so the caller's side notifies while it still holds it.
+// lock is released, so the caller's side wakes it while it still holds the lock.
 void LetGo(StreamReader* reader, bool stop) {
-    bool last;
-    {
-        std::lock_guard<std::mutex> held(reader->lock);
-        if (stop) {
-            reader->stopping = true;
-        }
-        last = --reader->holders == 0;
-        reader->wake.notify_all();  // the thread may be about to wait: always
+    AcquireSRWLockExclusive(&reader->lock);
+    if (stop) {
+        reader->stopping = true;
     }
+    bool last = --reader->holders == 0;
+    WakeAllConditionVariable(&reader->wake);  // the thread may be about to wait: always
+    ReleaseSRWLockExclusive(&reader->lock);
     if (last) {
         FreeReader(reader);
     }
 }
 
-// The pause after a walk that began at `walkStart`: at least `leastMs`, and long enough
-// that walking takes no more than one part in walkShare + 1 of the time.
-Clock::time_point NextWalk(const StreamReaderPacing& pacing, int leastMs, Clock::time_point walkStart) {
-    Clock::time_point now = Clock::now();
-    long long walkMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - walkStart).count();
-    long long pauseMs = std::min<long long>(walkMs * pacing.walkShare, pacing.longestPauseMs);
-    pauseMs = std::max<long long>(pauseMs, leastMs);
-    return now + std::chrono::milliseconds(pauseMs);
-}
-
-// Puts a larger ring asked for in place, the ready bytes at its start. Under the mutex;
-// the old ring is given back for the caller of this to free outside it.
-char* InstallSpare(StreamReader* reader) {
-    char* old = reader->ring;
-    int first = std::min(reader->filled, reader->capacity - reader->start);
-    memcpy(reader->spare, reader->ring + reader->start, first);
-    memcpy(reader->spare + first, reader->ring, reader->filled - first);
-    reader->ring = reader->spare;
-    reader->capacity = reader->spareCapacity;
-    reader->start = 0;
-    reader->spare = nullptr;
-    reader->spareCapacity = 0;
-    return old;
-}
-
-// Copies `count` ready bytes from the head of the ring to `to` and takes them. Under the
-// mutex.
-void TakeFromRing(StreamReader* reader, char* to, int count) {
-    int first = std::min(count, reader->capacity - reader->start);
-    memcpy(to, reader->ring + reader->start, first);
-    memcpy(to + first, reader->ring, count - first);
-    reader->start += count;
-    if (reader->start >= reader->capacity) {
-        reader->start -= reader->capacity;
+// Bytes of the thread's open file that the caller may read itself. By the thread, or by
+// the caller while the stream is borrowed; under the lock.
+int ReadyHereOf(const StreamReader* reader) {
+    if (!reader->stream || reader->pacer.repeating || !reader->source.readyBytes || !reader->source.readReady) {
+        return 0;
     }
-    reader->filled -= count;
+    return reader->source.readyBytes(reader->stream);
 }
 
-// Puts the lent block's bytes back before the ring's and drops the block; false when they
-// do not fit yet (a larger ring is still to be put in place). Under the mutex; the block
-// is given back for the caller of this to free outside it.
-bool ReturnBlock(StreamReader* reader, char** freed) {
-    int count = reader->blockHave;
-    if (reader->filled + count > reader->capacity) {
+// The thread waits for the caller (at most `ms`, or INFINITE). Under the lock.
+void WaitForCaller(StreamReader* reader, DWORD ms) {
+    if (!reader->borrowed) {
+        reader->readyHere = ReadyHereOf(reader);
+    }
+    reader->waiting = true;
+    SleepConditionVariableSRW(&reader->wake, &reader->lock, ms, 0);
+    reader->waiting = false;
+}
+
+// The thread waits until its next walk is due, or the caller comes first.
+void WaitForWalk(StreamReader* reader) {
+    ULONGLONG now = GetTickCount64();
+    ULONGLONG due = reader->pacer.nextWalkMs;
+    ULONGLONG left = due > now ? due - now : 1;
+    WaitForCaller(reader, left < 0x7ffffff0 ? (DWORD)left : 0x7ffffff0);
+}
+
+// Wakes the thread if it waits. Under the lock.
+void Wake(StreamReader* reader) {
+    if (reader->waiting) {
+        WakeAllConditionVariable(&reader->wake);
+    }
+}
+
+// Whether the thread should read into the ring now. Under the lock. It waits until a
+// quarter of the ring (at most a read) is free, so that takes of a few rows a tick do not
+// cost a wake-up and a read each, unless a take waits for more than the ring holds.
+bool RingWantsBytes(const StreamReader* reader) {
+    int free = reader->ring.capacity - reader->ring.filled;
+    if (reader->wholeFrames) {
+        return free > 0 && reader->ring.filled < reader->wanted;
+    }
+    int refill = Larger(1, Smaller(reader->ring.capacity / 4, (int)StreamReaderChunkBytes));
+    return free > 0 && (free >= refill || reader->ring.filled < reader->wanted);
+}
+
+// A ring larger than the caller asks for, whose bytes now fit the asked size: true when
+// it is to shrink. Under the lock.
+bool RingShrinks(const StreamReader* reader) {
+    return !reader->largerRing && !reader->recalling && reader->askedCapacity > 0 &&
+           reader->ring.capacity > reader->askedCapacity && reader->ring.filled <= reader->askedCapacity;
+}
+
+// A recalled block whose bytes do not fit the ring with those it holds: the ring grows.
+bool RecallGrows(const StreamReader* reader) {
+    return reader->recalling && !reader->writing &&
+           reader->ring.filled + reader->blockHave > Larger(reader->ring.capacity, reader->largerCapacity);
+}
+
+// Makes the ring `capacity` bytes (the heap is asked outside the lock, which is held on
+// entry and on return). False when the memory cannot be had now.
+bool RemakeRing(StreamReader* reader, int capacity) {
+    ReleaseSRWLockExclusive(&reader->lock);
+    char* bytes = (char*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)capacity);
+    AcquireSRWLockExclusive(&reader->lock);
+    // Meanwhile the caller may have taken bytes or given some back.
+    if (!bytes || reader->ring.filled > capacity) {
+        ReleaseSRWLockExclusive(&reader->lock);
+        HeapFree(GetProcessHeap(), 0, bytes);
+        AcquireSRWLockExclusive(&reader->lock);
         return false;
     }
-    reader->start = (reader->start - count + reader->capacity) % reader->capacity;
-    int first = std::min(count, reader->capacity - reader->start);
-    memcpy(reader->ring + reader->start, reader->block, first);
-    memcpy(reader->ring, reader->block + first, count - first);
-    reader->filled += count;
+    char* old = ByteRingReplace(&reader->ring, bytes, capacity);
+    ReleaseSRWLockExclusive(&reader->lock);
+    HeapFree(GetProcessHeap(), 0, old);
+    AcquireSRWLockExclusive(&reader->lock);
+    return true;
+}
+
+// Puts the lent block's bytes back before the ring's and drops the block; false when
+// they do not fit the ring. Under the lock; the block is given back to be freed outside.
+bool ReturnBlock(StreamReader* reader, char** freed) {
+    if (reader->ring.filled + reader->blockHave > reader->ring.capacity) {
+        return false;
+    }
+    ByteRingGiveBack(&reader->ring, reader->block, reader->blockHave);
     *freed = reader->block;
     reader->block = nullptr;
     reader->blockLength = reader->blockHave = 0;
@@ -205,196 +228,105 @@ bool ReturnBlock(StreamReader* reader, char** freed) {
     return true;
 }
 
-// Bytes of the thread's open file that the caller may read itself. Under the mutex, by the
-// thread, or by the caller while the thread waits.
-int ReadyRoomOf(const StreamReader* reader) {
-    const ReaderWork& work = reader->work;
-    if (!work.stream || work.repeating || !reader->source.readyRoom || !reader->source.readReady) {
-        return 0;
-    }
-    return reader->source.readyRoom(work.stream);
+// Frees `bytes` outside the lock (held on entry and on return).
+void FreeOutside(StreamReader* reader, char* bytes) {
+    ReleaseSRWLockExclusive(&reader->lock);
+    HeapFree(GetProcessHeap(), 0, bytes);
+    AcquireSRWLockExclusive(&reader->lock);
 }
 
-// The thread waits for a caller (until `until`, if given). Under the mutex.
-void Sleep(StreamReader* reader, std::unique_lock<std::mutex>& held, const Clock::time_point* until) {
-    if (!reader->borrowed) {
-        reader->readyRoom = ReadyRoomOf(reader);
-    }
-    reader->sleeping = true;
-    if (until) {
-        reader->wake.wait_until(held, *until);
-    } else {
-        reader->wake.wait(held);
-    }
-    reader->sleeping = false;
+bool HasWork(const StreamReader* reader, ULONGLONG now) {
+    return reader->stream || reader->pacer.repeating || PassPacerWalkDue(&reader->pacer, now);
 }
 
-// Wakes the thread if it waits. Under the mutex.
-void Wake(StreamReader* reader) {
-    if (reader->sleeping) {
-        reader->wake.notify_all();
-    }
-}
-
-// Whether the thread should read into the ring now. Under the mutex. It waits until a
-// quarter of the ring (at most a chunk) is free, so that takes of a few rows a tick do not
-// cost a wake-up and a read each, unless a take waits for more than the ring holds.
-bool RingWantsBytes(const StreamReader* reader) {
-    int free = reader->capacity - reader->filled;
-    if (reader->wholeFrames) {
-        return free > 0 && reader->filled < reader->wanted;
-    }
-    int refill = std::max(1, std::min(reader->capacity / 4, (int)StreamReaderChunkBytes));
-    return free > 0 && (free >= refill || reader->filled < reader->wanted);
-}
-
-// Waits until the ring has room and the thread has something to do now: a pass under way,
-// a pass to repeat, or a walk that is due. Gives where to write and how much fits there:
-// the free part of the ring after the filled one, or the rest of a lent block; false once
-// the reader is stopped.
-bool WaitForRoom(StreamReader* reader, char** space, int* room) {
-    const ReaderWork& work = reader->work;
-    std::unique_lock<std::mutex> held(reader->lock);
+// Waits until there is room and something to do now: a pass under way, a pass to repeat,
+// or a walk that is due. Gives where to write and how much fits there: the free part of
+// the ring after the filled one, or the rest of a lent block (`intoBlock`); false once
+// the reader is stopped. Takes the lock and leaves it taken.
+bool WaitForRoom(StreamReader* reader, char** space, int* free, bool* intoBlock) {
+    AcquireSRWLockExclusive(&reader->lock);
     for (;;) {
         if (reader->borrowed) {  // first: the stream is closed when the thread stops
-            reader->wokenBorrowed = true;
-            Sleep(reader, held, nullptr);
+            reader->wokenWhileBorrowed = true;
+            WaitForCaller(reader, INFINITE);
             continue;
         }
         if (reader->stopping) {
             return false;
         }
+        if (reader->largerRing) {
+            char* bytes = reader->largerRing;
+            int capacity = reader->largerCapacity;
+            reader->largerRing = nullptr;
+            reader->largerCapacity = 0;
+            FreeOutside(reader, ByteRingReplace(&reader->ring, bytes, capacity));
+            continue;
+        }
         char* freed = nullptr;
-        if (reader->spare) {
-            freed = InstallSpare(reader);
-        } else if (reader->recalling && ReturnBlock(reader, &freed)) {
-        }
-        if (freed) {
-            held.unlock();
-            HeapFree(GetProcessHeap(), 0, freed);
-            held.lock();
+        if (reader->recalling && !reader->writing && ReturnBlock(reader, &freed)) {
+            FreeOutside(reader, freed);
             continue;
         }
-        if (reader->block) {
+        if (RecallGrows(reader)) {
+            if (!RemakeRing(reader, reader->ring.filled + reader->blockHave)) {
+                WaitForCaller(reader, (DWORD)reader->pacer.pacing.retryPauseMs);
+            }
+            continue;
+        }
+        if (RingShrinks(reader) && RemakeRing(reader, reader->askedCapacity)) {
+            continue;
+        }
+        ULONGLONG now = GetTickCount64();
+        if (reader->block && !reader->recalling) {
             // The ring's bytes come first, then the disk's straight into the block.
-            int moved = std::min(reader->filled, reader->blockLength - reader->blockHave);
-            TakeFromRing(reader, reader->block + reader->blockHave, moved);
+            int moved = Smaller(reader->ring.filled, reader->blockLength - reader->blockHave);
+            ByteRingTake(&reader->ring, reader->block + reader->blockHave, moved);
             reader->blockHave += moved;
-            if (reader->blockHave < reader->blockLength &&
-                (work.stream || work.repeating || Clock::now() >= work.nextWalk)) {
+            if (reader->blockHave < reader->blockLength && HasWork(reader, now)) {
                 *space = reader->block + reader->blockHave;
-                *room = reader->blockLength - reader->blockHave;
-                reader->writing = true;
-                reader->readyRoom = 0;
-                return true;
-            }
-            if (reader->blockHave < reader->blockLength) {
-                Sleep(reader, held, &work.nextWalk);
-            } else {
-                Sleep(reader, held, nullptr);
-            }
-            continue;
-        }
-        if (RingWantsBytes(reader)) {
-            if (work.stream || work.repeating || Clock::now() >= work.nextWalk) {
+                *free = reader->blockLength - reader->blockHave;
+                *intoBlock = true;
                 break;
             }
-            Sleep(reader, held, &work.nextWalk);
+            if (reader->blockHave < reader->blockLength) {
+                WaitForWalk(reader);
+            } else {
+                WaitForCaller(reader, INFINITE);
+            }
+            continue;
+        }
+        if (!reader->block && RingWantsBytes(reader)) {
+            if (HasWork(reader, now)) {
+                *space = ByteRingFreePlace(&reader->ring, free);
+                *free = Smaller(*free, StreamReaderChunkBytes);
+                *intoBlock = false;
+                break;
+            }
+            WaitForWalk(reader);
         } else {
-            Sleep(reader, held, nullptr);
+            WaitForCaller(reader, INFINITE);
         }
     }
-    int end = reader->start + reader->filled;
-    if (end >= reader->capacity) {
-        end -= reader->capacity;
-    }
-    *space = reader->ring + end;
-    *room = end < reader->start ? reader->start - end : reader->capacity - end;
-    reader->readyRoom = 0;
+    reader->writing = true;
+    reader->readyHere = 0;
     return true;
 }
 
-// Adds what was written at the place WaitForRoom gave: to the block or to the ring.
-void Publish(StreamReader* reader, int count) {
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (reader->writing) {
+// Adds what was written at the place WaitForRoom gave, to the block or to the ring.
+// Under the lock.
+void Publish(StreamReader* reader, bool intoBlock, int count) {
+    if (intoBlock) {
         reader->blockHave += count;
     } else {
-        reader->filled += count;
-    }
-}
-
-// Copies the kept pass end to end until it is a chunk long (or the copy is full), so that
-// a drive of a few bytes is given in pieces of a useful size. Returns the unit's length.
-int RepeatUnit(char* pass, int passLength, int keepBytes) {
-    int want = std::min(keepBytes, std::max<int>(passLength, StreamReaderChunkBytes));
-    int unit = std::max(1, want / passLength) * passLength;
-    for (int have = passLength; have < unit;) {
-        int count = std::min(have, unit - have);
-        memcpy(pass + have, pass, count);
-        have += count;
-    }
-    return unit;
-}
-
-// Gives bytes of the kept pass. Once the next walk is due it stops at the end of a pass,
-// where the walk takes over, so that the stream stays whole passes end to end.
-void Repeat(StreamReader* reader, ReaderWork* work, char* space, int room) {
-    bool due = Clock::now() >= work->nextWalk;
-    int inPass = work->repeatAt % work->passLength;
-    if (due && inPass == 0) {
-        work->repeating = false;
-        return;
-    }
-    int count = std::min(room, work->unitLength - work->repeatAt);
-    if (due) {
-        count = std::min(count, work->passLength - inPass);
-    }
-    memcpy(space, reader->pass + work->repeatAt, count);
-    work->repeatAt = (work->repeatAt + count) % work->unitLength;
-    Publish(reader, count);
-}
-
-void Keep(StreamReader* reader, ReaderWork* work, const char* bytes, int count) {
-    if (work->passKept && count <= reader->pacing.keepBytes - work->passLength) {
-        memcpy(reader->pass + work->passLength, bytes, count);
-        work->passLength += count;
-    } else {
-        work->passKept = false;
-    }
-}
-
-void StartPass(ReaderWork* work, Clock::time_point start) {
-    work->walkStart = start;
-    work->passLength = 0;
-    work->passKept = true;
-}
-
-// A pass ended (result 0) or failed (result < 0).
-void EndPass(StreamReader* reader, ReaderWork* work, int result) {
-    bool gaveBytes = work->passLength > 0 || !work->passKept;
-    if (result == 0 && work->passKept && work->passLength > 0) {
-        work->stream = reader->source.destroy(work->stream);
-        work->unitLength = RepeatUnit(reader->pass, work->passLength, reader->pacing.keepBytes);
-        work->repeatAt = 0;
-        work->repeating = true;
-        work->nextWalk = NextWalk(reader->pacing, reader->pacing.repeatPauseMs, work->walkStart);
-    } else if (result < 0 || !gaveBytes) {
-        work->stream = reader->source.destroy(work->stream);
-        work->nextWalk = NextWalk(reader->pacing, reader->pacing.retryPauseMs, work->walkStart);
-    } else {
-        // Too large to keep: it gave more than keepBytes, and the stream starts the next
-        // pass at its next read.
-        StartPass(work, Clock::now());
+        ByteRingAdd(&reader->ring, count);
     }
 }
 
 // Tells the caller how the walk goes: `state` as lastWalk (0 leaves it). A problem is
 // told at once; it is taken back only by a pass that ends with nothing left out, or by
 // bytes after a walk that could not start or failed (the drive or folder is back), so
-// that a pass that leaves out the same part every time is told steadily.
+// that a pass that leaves out the same part every time is told steadily. Under the lock.
 void NoteWalk(StreamReader* reader, int state, int problem, bool passEnded) {
-    std::lock_guard<std::mutex> held(reader->lock);
     if (problem != 0) {
         reader->walkError = problem;
     } else if (passEnded || (state > 0 && reader->lastWalk < 0)) {
@@ -405,111 +337,174 @@ void NoteWalk(StreamReader* reader, int state, int problem, bool passEnded) {
     }
 }
 
-// What the open stream had to leave out so far (0 when it cannot tell).
-int StreamProblem(const StreamReader* reader, const ReaderWork* work) {
-    return work->stream && reader->source.problem ? reader->source.problem(work->stream) : 0;
-}
+// One read from the walk into `space` (opening the walk first when none is open): the
+// bytes read; how the walk went is noted through `state`, `problem` and `ended`.
+struct ReadResult {
+    int count;
+    int state;
+    int problem;
+    bool ended;
+};
 
-void Walk(StreamReader* reader, ReaderWork* work, char* space, int room) {
-    if (!work->stream) {
-        Clock::time_point start = Clock::now();
+ReadResult ReadFromWalk(StreamReader* reader, char* space, int free) {
+    ReadResult read = {0, 0, 0, false};
+    PassPacer* pacer = &reader->pacer;
+    if (!reader->stream) {
+        ULONGLONG start = GetTickCount64();
         int error = 0;
-        work->stream = reader->source.create(reader->drive, reader->files, &error);
-        if (!work->stream) {
-            NoteWalk(reader, -1, error, false);
-            work->nextWalk = NextWalk(reader->pacing, reader->pacing.retryPauseMs, start);
-            return;
+        reader->stream = reader->source.create(reader->drive, reader->files, &error);
+        if (!reader->stream) {
+            PassPacerStartFailed(pacer, start, GetTickCount64());
+            read.state = -1;
+            read.problem = error;
+            return read;
         }
-        StartPass(work, start);
+        PassPacerPassBegun(pacer, start, GetTickCount64());
     }
-    int delivered = 0;
-    int result = reader->source.readPass(work->stream, space, room, &delivered);
-    // Asked before EndPass, which may destroy the stream.
-    int problem = StreamProblem(reader, work);
-    if (delivered > 0 || result <= 0 || problem != 0) {
-        NoteWalk(reader, delivered > 0 ? 1 : result < 0 ? -1 : 0, problem, result == 0);
+    ULONGLONG start = GetTickCount64();
+    int result = reader->source.readPass(reader->stream, space, free, &read.count);
+    ULONGLONG now = GetTickCount64();
+    PassPacerGave(pacer, space, read.count, now - start);
+    // Asked before the stream may be closed.
+    read.problem = reader->source.problem ? reader->source.problem(reader->stream) : 0;
+    read.state = read.count > 0 ? 1 : result < 0 ? -1 : 0;
+    read.ended = result == 0;
+    if (result <= 0 && PassPacerPassEnded(pacer, result, now) != PassWalkOn) {
+        reader->stream = reader->source.destroy(reader->stream);
     }
-    if (delivered > 0) {
-        Keep(reader, work, space, delivered);
-        Publish(reader, delivered);
-    }
-    if (result <= 0) {
-        EndPass(reader, work, result);
-    }
+    return read;
 }
 
-void ReaderRun(StreamReader* reader) {
-    ReaderWork& work = reader->work;
-    work.nextWalk = Clock::now();
+DWORD WINAPI ReaderRun(LPVOID parameter) {
+    StreamReader* reader = (StreamReader*)parameter;
     char* space = nullptr;
-    int room = 0;
-    while (WaitForRoom(reader, &space, &room)) {
+    int free = 0;
+    bool intoBlock = false;
+    while (WaitForRoom(reader, &space, &free, &intoBlock)) {
         // The thread alone replaces the ring and drops a block; a caller takes a block
         // back only once it is full, so `space` stays good until Publish. Straight into a
         // block, reads go in one piece: a whole frame costs one platform read per file.
-        // (`writing` is set by this thread alone.)
-        if (!reader->writing) {
-            room = std::min<int>(room, StreamReaderChunkBytes);
-        }
-        if (work.repeating) {
-            Repeat(reader, &work, space, room);
+        ReleaseSRWLockExclusive(&reader->lock);
+        ReadResult read = {0, 0, 0, false};
+        if (reader->pacer.repeating) {
+            read.count = PassPacerRepeat(&reader->pacer, space, free, GetTickCount64());
         } else {
-            Walk(reader, &work, space, room);
+            read = ReadFromWalk(reader, space, free);
         }
+        AcquireSRWLockExclusive(&reader->lock);
+        Publish(reader, intoBlock, read.count);
+        if (read.state != 0 || read.problem != 0 || read.ended) {
+            NoteWalk(reader, read.state, read.problem, read.ended);
+        }
+        reader->writing = false;
         // What the caller may read itself is known as soon as the read is done, so that
         // a step that finds the block just filled can tell at once.
-        std::lock_guard<std::mutex> held(reader->lock);
-        reader->writing = false;
-        reader->readyRoom = ReadyRoomOf(reader);
+        reader->readyHere = ReadyHereOf(reader);
+        ReleaseSRWLockExclusive(&reader->lock);
     }
-    work.stream = reader->source.destroy(work.stream);
+    ReleaseSRWLockExclusive(&reader->lock);
+    reader->stream = reader->source.destroy(reader->stream);
     LetGo(reader, false);
-    liveThreads.fetch_sub(1);
+    CountThread(-1);
+    return 0;
 }
 
-}  // namespace
-
-namespace {
-
-StreamReader* CreateReader(char drive, const FileSource* files, int capacity, const StreamReaderPacing& pacing,
+StreamReader* CreateReader(char drive, const FileSource* files, int capacity, const PassPacing& pacing,
                            const StreamReaderSource* source) {
-    if (capacity < 1 || pacing.keepBytes < 1) {
+    if (capacity < 1) {
         return nullptr;
     }
-    void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(StreamReader));
-    if (!memory) {
+    StreamReader* reader = (StreamReader*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(StreamReader));
+    if (!reader) {
         return nullptr;
     }
-    StreamReader* reader = new (memory) StreamReader();
+    InitializeSRWLock(&reader->lock);
+    InitializeConditionVariable(&reader->wake);
     reader->drive = drive;
     reader->files = files;
-    reader->capacity = capacity;
-    reader->pacing = pacing;
     reader->source = source ? *source : DriveSource;
-    reader->ring = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
-    reader->pass = (char*)HeapAlloc(GetProcessHeap(), 0, pacing.keepBytes);
-    if (!reader->ring || !reader->pass) {
+    reader->ring.bytes = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
+    reader->ring.capacity = capacity;
+    reader->askedCapacity = capacity;
+    if (!reader->ring.bytes || !PassPacerInit(&reader->pacer, pacing)) {
         FreeReader(reader);
         return nullptr;
     }
     reader->holders = 2;
-    liveThreads.fetch_add(1);
-    try {
-        std::thread(ReaderRun, reader).detach();
-    } catch (...) {
-        liveThreads.fetch_sub(1);
+    CountThread(1);
+    HANDLE thread = CreateThread(nullptr, 0, ReaderRun, reader, 0, nullptr);
+    if (!thread) {
+        CountThread(-1);
         FreeReader(reader);
         return nullptr;
     }
+    CloseHandle(thread);  // the thread runs on and ends by itself
     return reader;
 }
 
-const StreamReaderPacing kPacing = {StreamReaderRepeatPauseMs, StreamReaderRetryPauseMs, StreamReaderWalkShare,
-                                    StreamReaderLongestPauseMs, StreamReaderKeepBytes};
+const PassPacing kPacing = {StreamReaderRepeatPauseMs, StreamReaderRetryPauseMs,   StreamReaderWalkShare,
+                                    StreamReaderLongestPauseMs, StreamReaderKeepBytes, StreamReaderCostlyKeepBytes};
+
+// Fills `to` on the caller's thread with the ring's bytes and then with what the thread's
+// open file holds in memory, up to `length`: the count taken. Unless all came, or when
+// `lendAll`, `to` is then lent to the thread with them, to fill the rest. -1, with nothing
+// taken, when fewer than `least` bytes are to be had this way, or the thread is reading,
+// a block is lent already, or a larger ring is still to be put in place.
+int FillHere(StreamReader* reader, char* to, int length, int least, bool lendAll) {
+    AcquireSRWLockExclusive(&reader->lock);
+    int ready = reader->borrowed ? 0 : reader->readyHere;
+    int have = reader->ring.filled + ready;
+    if (reader->stopping || reader->block || reader->largerRing || length > reader->ring.capacity || have < least ||
+        have == 0) {
+        ReleaseSRWLockExclusive(&reader->lock);
+        return -1;
+    }
+    int got = Smaller(reader->ring.filled, length);
+    ByteRingTake(&reader->ring, to, got);
+    // readyHere is 0 while the thread reads: borrowing is only ever done while it waits.
+    bool borrow = got < length && ready > 0;
+    reader->borrowed = borrow;
+    ReleaseSRWLockExclusive(&reader->lock);
+    if (borrow) {
+        // The thread waits until the stream is back, so its stream and pacer are this
+        // thread's meanwhile; the bytes read go into the kept pass as the thread's would.
+        while (got < length) {
+            int count = reader->source.readReady(reader->stream, to + got, length - got);
+            if (count <= 0) {
+                break;
+            }
+            PassPacerGave(&reader->pacer, to + got, count, 0);
+            got += count;
+        }
+    }
+    AcquireSRWLockExclusive(&reader->lock);
+    if (borrow) {
+        reader->borrowed = false;
+        reader->readyHere = ReadyHereOf(reader);
+    }
+    reader->wanted = 0;
+    bool lend = got < length || lendAll;
+    if (lend) {
+        // The ring was taken empty, so the block's bytes come first and the thread's
+        // next read follows them.
+        reader->block = to;
+        reader->blockLength = length;
+        reader->blockHave = got;
+    }
+    // Nothing new for the thread to do unless it has a block to fill or was woken
+    // meanwhile (to stop, to put a larger ring in place, ...): each wake-up costs a switch
+    // of threads, every frame.
+    if (lend || reader->wokenWhileBorrowed) {
+        reader->wokenWhileBorrowed = false;
+        Wake(reader);
+    }
+    ReleaseSRWLockExclusive(&reader->lock);
+    return got;
+}
 
 }  // namespace
 
-StreamReader* StreamReaderCreateWith(char drive, int capacity, const StreamReaderPacing& pacing,
+StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing& pacing,
                                      const StreamReaderSource* source) {
     return CreateReader(drive, nullptr, capacity, pacing, source);
 }
@@ -526,41 +521,47 @@ int StreamReaderLastWalk(StreamReader* reader) {
     if (!reader) {
         return 0;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    return reader->lastWalk;
+    AcquireSRWLockExclusive(&reader->lock);
+    int state = reader->lastWalk;
+    ReleaseSRWLockExclusive(&reader->lock);
+    return state;
 }
 
 int StreamReaderWalkError(StreamReader* reader) {
     if (!reader) {
         return 0;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    return reader->walkError;
+    AcquireSRWLockExclusive(&reader->lock);
+    int error = reader->walkError;
+    ReleaseSRWLockExclusive(&reader->lock);
+    return error;
 }
 
-int StreamReaderReserve(StreamReader* reader, int capacity) {
-    if (!reader) {
+int StreamReaderResize(StreamReader* reader, int capacity) {
+    if (!reader || capacity < 1) {
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> held(reader->lock);
-        if (capacity <= std::max(reader->capacity, reader->spareCapacity)) {
-            return 1;
-        }
+    AcquireSRWLockExclusive(&reader->lock);
+    reader->askedCapacity = capacity;
+    bool grows = capacity > Larger(reader->ring.capacity, reader->largerCapacity);
+    if (!grows && RingShrinks(reader)) {
+        Wake(reader);
+    }
+    ReleaseSRWLockExclusive(&reader->lock);
+    if (!grows) {
+        return 1;
     }
     // Only this thread asks for larger rings, so what it saw cannot have grown meanwhile.
     char* ring = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
     if (!ring) {
         return -1;
     }
-    char* old;
-    {
-        std::lock_guard<std::mutex> held(reader->lock);
-        old = reader->spare;
-        reader->spare = ring;
-        reader->spareCapacity = capacity;
-        Wake(reader);
-    }
+    AcquireSRWLockExclusive(&reader->lock);
+    char* old = reader->largerRing;
+    reader->largerRing = ring;
+    reader->largerCapacity = capacity;
+    Wake(reader);
+    ReleaseSRWLockExclusive(&reader->lock);
     HeapFree(GetProcessHeap(), 0, old);
     return 1;
 }
@@ -569,11 +570,12 @@ void StreamReaderWant(StreamReader* reader, int length) {
     if (!reader) {
         return;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (reader->filled < length) {
+    AcquireSRWLockExclusive(&reader->lock);
+    if (reader->ring.filled < length) {
         reader->wanted = length;
         Wake(reader);
     }
+    ReleaseSRWLockExclusive(&reader->lock);
 }
 
 int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
@@ -583,144 +585,90 @@ int StreamReaderTake(StreamReader* reader, void* buffer, int length) {
     if (length <= 0) {
         return 1;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (length > std::max(reader->capacity, reader->spareCapacity)) {
-        return -1;
-    }
-    if (reader->filled < length) {
+    AcquireSRWLockExclusive(&reader->lock);
+    int result = 1;
+    if (length > Larger(reader->ring.capacity, reader->largerCapacity)) {
+        result = -1;
+    } else if (reader->ring.filled < length) {
         reader->wanted = length;
         Wake(reader);
-        return 0;
+        result = 0;
+    } else {
+        ByteRingTake(&reader->ring, (char*)buffer, length);
+        reader->wanted = 0;
+        if (RingWantsBytes(reader) || RingShrinks(reader)) {
+            Wake(reader);
+        }
     }
-    TakeFromRing(reader, (char*)buffer, length);
-    reader->wanted = 0;
-    if (RingWantsBytes(reader)) {
-        Wake(reader);
-    }
-    return 1;
+    ReleaseSRWLockExclusive(&reader->lock);
+    return result;
 }
 
 int StreamReaderLend(StreamReader* reader, void* block, int length) {
     if (!reader) {
         return 0;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (reader->block || !block || length < 1 || length > std::max(reader->capacity, reader->spareCapacity)) {
-        return -1;
+    AcquireSRWLockExclusive(&reader->lock);
+    int result = -1;
+    if (!reader->block && block && length >= 1 && length <= Larger(reader->ring.capacity, reader->largerCapacity)) {
+        reader->block = (char*)block;
+        reader->blockLength = length;
+        reader->blockHave = 0;
+        Wake(reader);
+        result = 1;
     }
-    reader->block = (char*)block;
-    reader->blockLength = length;
-    reader->blockHave = 0;
-    Wake(reader);
-    return 1;
+    ReleaseSRWLockExclusive(&reader->lock);
+    return result;
 }
 
+namespace {
+
+// The lent block once full, with `next` lent in its place (or none when null).
+void* TakeFull(StreamReader* reader, void* next) {
+    AcquireSRWLockExclusive(&reader->lock);
+    void* full = nullptr;
+    if (reader->block && !reader->recalling && reader->blockHave >= reader->blockLength) {
+        full = reader->block;
+        reader->block = (char*)next;
+        reader->blockHave = 0;
+        if (!next) {
+            reader->blockLength = 0;
+        }
+        Wake(reader);
+    }
+    ReleaseSRWLockExclusive(&reader->lock);
+    return full;
+}
+
+}  // namespace
+
 void* StreamReaderTakeLent(StreamReader* reader) {
-    if (!reader) {
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
-        return nullptr;
-    }
-    void* block = reader->block;
-    reader->block = nullptr;
-    reader->blockLength = reader->blockHave = 0;
-    Wake(reader);
-    return block;
+    return reader ? TakeFull(reader, nullptr) : nullptr;
 }
 
 void* StreamReaderTradeLent(StreamReader* reader, void* next) {
-    if (!reader || !next) {
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> held(reader->lock);
-    if (!reader->block || reader->recalling || reader->blockHave < reader->blockLength) {
-        return nullptr;
-    }
-    void* block = reader->block;
-    reader->block = (char*)next;
-    reader->blockHave = 0;
-    Wake(reader);
-    return block;
+    return reader && next ? TakeFull(reader, next) : nullptr;
 }
 
 void StreamReaderWholeFrames(StreamReader* reader, int on) {
     if (!reader) {
         return;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
+    AcquireSRWLockExclusive(&reader->lock);
     reader->wholeFrames = on != 0;
     Wake(reader);
+    ReleaseSRWLockExclusive(&reader->lock);
 }
 
-int StreamReaderReadyRoom(StreamReader* reader) {
+int StreamReaderReadyHere(StreamReader* reader) {
     if (!reader) {
         return 0;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    return reader->filled + (reader->borrowed ? 0 : reader->readyRoom);
+    AcquireSRWLockExclusive(&reader->lock);
+    int ready = reader->ring.filled + (reader->borrowed ? 0 : reader->readyHere);
+    ReleaseSRWLockExclusive(&reader->lock);
+    return ready;
 }
-
-namespace {
-
-// Fills `to` on the caller's thread with the ring's bytes and then with what the thread's
-// open file holds in memory, up to `length`: the count taken. Unless all came, or when
-// `lendAll`, `to` is then lent to the thread with them, to fill the rest. -1, with nothing
-// taken, when fewer than `least` bytes are to be had this way, or the thread is reading,
-// a block is lent already, or a larger ring is still to be put in place.
-int FillHere(StreamReader* reader, char* to, int length, int least, bool lendAll) {
-    int got;
-    bool borrow;
-    {
-        std::lock_guard<std::mutex> held(reader->lock);
-        int ready = reader->borrowed ? 0 : reader->readyRoom;
-        int room = reader->filled + ready;
-        if (reader->stopping || reader->block || reader->spare || length > reader->capacity || room < least ||
-            room == 0) {
-            return -1;
-        }
-        got = std::min(reader->filled, length);
-        TakeFromRing(reader, to, got);
-        borrow = got < length && ready > 0;
-        reader->borrowed = borrow;
-    }
-    if (borrow) {
-        // The thread waits until the stream is back, so its stream and pass copy are this
-        // thread's meanwhile; the bytes read go into the pass copy as the thread's would.
-        ReaderWork* work = &reader->work;
-        while (got < length) {
-            int count = reader->source.readReady(work->stream, to + got, length - got);
-            if (count <= 0) {
-                break;
-            }
-            Keep(reader, work, to + got, count);
-            got += count;
-        }
-    }
-    std::lock_guard<std::mutex> held(reader->lock);
-    reader->borrowed = false;
-    reader->readyRoom = ReadyRoomOf(reader);
-    reader->wanted = 0;
-    bool lend = got < length || lendAll;
-    if (lend) {
-        // The ring was taken empty, so the block's bytes come first and the thread's
-        // next read follows them.
-        reader->block = to;
-        reader->blockLength = length;
-        reader->blockHave = got;
-    }
-    // Nothing new for the thread to do unless it has a block to fill or was woken
-    // meanwhile (to stop, to put a larger ring in place, ...): each wake-up costs a switch
-    // of threads, every frame.
-    if (lend || reader->wokenBorrowed) {
-        reader->wokenBorrowed = false;
-        Wake(reader);
-    }
-    return got;
-}
-
-}  // namespace
 
 int StreamReaderFillReady(StreamReader* reader, void* block, int length) {
     if (!reader || !block || length < 1) {
@@ -745,16 +693,16 @@ int StreamReaderRecall(StreamReader* reader) {
         return 0;
     }
     char* freed = nullptr;
-    {
-        std::lock_guard<std::mutex> held(reader->lock);
-        if (!reader->block) {
-            return 0;
-        }
-        if (reader->writing || !ReturnBlock(reader, &freed)) {
-            reader->recalling = true;  // the thread does it after its read
-        }
-        Wake(reader);
+    AcquireSRWLockExclusive(&reader->lock);
+    if (!reader->block) {
+        ReleaseSRWLockExclusive(&reader->lock);
+        return 0;
     }
+    if (reader->writing || !ReturnBlock(reader, &freed)) {
+        reader->recalling = true;  // the thread does it after its read
+    }
+    Wake(reader);
+    ReleaseSRWLockExclusive(&reader->lock);
     HeapFree(GetProcessHeap(), 0, freed);
     return 1;
 }
@@ -763,8 +711,10 @@ int StreamReaderReady(StreamReader* reader) {
     if (!reader) {
         return 0;
     }
-    std::lock_guard<std::mutex> held(reader->lock);
-    return reader->filled;
+    AcquireSRWLockExclusive(&reader->lock);
+    int filled = reader->ring.filled;
+    ReleaseSRWLockExclusive(&reader->lock);
+    return filled;
 }
 
 StreamReader* StreamReaderDestroy(StreamReader* reader) {
@@ -775,5 +725,8 @@ StreamReader* StreamReaderDestroy(StreamReader* reader) {
 }
 
 int StreamReaderThreads(void) {
-    return liveThreads.load();
+    AcquireSRWLockExclusive(&threadsLock);
+    int live = liveThreads;
+    ReleaseSRWLockExclusive(&threadsLock);
+    return live;
 }

@@ -7,52 +7,45 @@
 // one caller takes whole pieces: a take copies exactly `length` bytes or nothing, and
 // never waits for the disk. Only one thread may take.
 //
-// Memory: the record, the ring of `capacity` bytes (grown by StreamReaderReserve) and a
-// copy of the current pass of at most StreamReaderKeepBytes. The thread reads ahead until
-// the ring is full, so at most `capacity` bytes are ready; the thread's reads are at most
-// StreamReaderChunkBytes each.
+// Memory: the record, the ring of `capacity` bytes (StreamReaderResize grows it at once
+// and shrinks it once the bytes ready fit), and the copy of a pass that is kept
+// (PassPacer.h). The thread reads ahead until the ring is full, so at most `capacity`
+// bytes are ready; its reads into the ring are at most StreamReaderChunkBytes each.
 //
-// Passes are paced. A pass whose bytes all fit in the copy is not walked again for
-// every few bytes: its bytes are given again from memory (exactly what a new walk gives
-// while the drive does not change), and the drive is walked anew once repeatPauseMs
-// have passed since that pass's walk began, or walkShare times as long as the walk
-// took, whichever is longer (at most longestPauseMs), at the next boundary between two
-// passes. So changes to a small drive are picked up within about a second, and a drive
-// of many empty files and few bytes spends at most one part in walkShare + 1 of the
-// thread's time walking. A pass too large for the copy is followed by the next at once:
-// it gave more than StreamReaderKeepBytes, so walks come at most once per that many bytes.
-// A pass that gives no bytes (no drive, no medium, only empty files, a folder that
-// cannot be listed) or whose walk fails is tried again after retryPauseMs (or
-// walkShare times the walk's time); when the drive comes back, its bytes come up
-// without a restart.
+// Passes are paced (PassPacer.h): a pass small enough, or costly enough to walk for what
+// it gives, is given again from memory between walks; a pass that gives no bytes (no
+// drive, no medium, only empty files, a folder that cannot be listed) or whose walk fails
+// is tried again at a slow pace; when the drive comes back, its bytes come up without a
+// restart.
 //
-// Threads: what the caller's thread and the reader's thread share is behind the record's
-// one mutex: the ring's start, fill count and size, the stop flag and the count of
-// holders. The ring's bytes change hands under that mutex: the thread writes only the
-// free part and the caller reads only the filled part, which the fill count tells apart;
-// the ring is only replaced by the thread, under the mutex, while it writes nothing.
-// The stream, the pass copy and the pacing belong to the thread alone, except while the
-// caller borrows them in StreamReaderFillReady: it does so only between two of the
-// thread's reads, and the thread waits until they are back before it reads again. The
-// mutex is never held across a platform call.
+// Threads: the ring (ByteRing.h) and the pacer are plain records; which thread may touch
+// which field of the reader, under which lock, is said in StreamReader.cpp. In short:
+// the caller and the thread share the ring's counts, the lent block, the flags and the
+// walk's state under one lock that is never held across a call that may wait for the
+// disk; the ring's bytes change hands under it (the thread writes only the free part,
+// the caller reads only the filled part). The stream and the pacer are the thread's,
+// except while the caller borrows them in StreamReaderFillReady: only while the thread
+// waits between two reads, and the thread waits on until they are back.
 //
 // Ending: StreamReaderDestroy never waits for the thread. The record lives until both
 // the caller and the thread have let go of it, so a thread blocked in a read finds it
 // when the read returns, and then closes its stream and ends. The process may end at any
-// time: the thread owns nothing that must be flushed, and what it uses of the platform
-// layer outlives the process's static destructors.
+// time: the thread owns nothing that must be flushed; what it reads of the caller's (the
+// FileSource and what that points at) must stay until the process ends.
 //
 // Results follow the system's rule; a null reader gives 0 and does nothing.
 #pragma once
 
 #include "core/FileSource.h"
+#include "core/PassPacer.h"
 
 enum {
     StreamReaderRepeatPauseMs = 1000,    // least time between two walks of a small drive
     StreamReaderRetryPauseMs = 2000,     // least time between tries of a drive with no bytes
     StreamReaderWalkShare = 4,           // pauses last at least this many times the walk
     StreamReaderLongestPauseMs = 60000,  // ...but no longer than this
-    StreamReaderKeepBytes = 256 * 1024,  // the largest pass given again from memory
+    StreamReaderKeepBytes = 256 * 1024,  // a pass always given again from memory
+    StreamReaderCostlyKeepBytes = 16 * 1024 * 1024,  // ...and one that costs much to walk
     StreamReaderChunkBytes = 64 * 1024,  // the most the thread reads between two looks
 };
 
@@ -73,10 +66,12 @@ int StreamReaderLastWalk(StreamReader* reader);
 // system's code (FileSource), told as soon as it is met and kept until a pass ends with
 // nothing left out or the bytes come again; 0 when none (and for a null reader).
 int StreamReaderWalkError(StreamReader* reader);
-// Asks for a ring of at least `capacity` bytes: 1 when it has one or the thread will
-// grow it before its next read (a take of that many then waits for it, returning 0);
-// -1 when the memory cannot be had (the ring stays as it is).
-int StreamReaderReserve(StreamReader* reader, int capacity);
+// Asks for a ring of `capacity` bytes. A larger one is made at once and put in place by
+// the thread before its next read (a take of that many meanwhile waits, returning 0): 1,
+// or -1 when the memory cannot be had (the ring stays as it is). A smaller one takes the
+// ring's place once the bytes ready fit it, so that memory a larger frame needed is
+// given back: 1.
+int StreamReaderResize(StreamReader* reader, int capacity);
 // Copies the next `length` bytes of the stream into buffer: 1 when they were all ready
 // (0 or less bytes: 1 at once); 0 when fewer are ready, nothing copied, nothing taken;
 // -1 when `length` is more than the ring will ever hold.
@@ -114,8 +109,8 @@ void* StreamReaderTradeLent(StreamReader* reader, void* next);
 void StreamReaderWholeFrames(StreamReader* reader, int on);
 // Bytes the caller may take now without waiting: those of the ring, and the rest of the
 // open file when the files can tell what is in memory and the thread is between two
-// reads; 0 while it reads.
-int StreamReaderReadyRoom(StreamReader* reader);
+// reads (none of the file's while it reads).
+int StreamReaderReadyHere(StreamReader* reader);
 // Fills `block` with the next `length` bytes of the stream, taken from the ring and read
 // on the caller's thread from the open file, only as far as they come without waiting
 // for the disk: 1 when all came (the block is the caller's); 0 when only part came: the
@@ -143,22 +138,14 @@ struct StreamReaderSource {
     void* (*create)(char drive, const FileSource* files, int* error);
     int (*readPass)(void* stream, void* buffer, int length, int* delivered);
     void* (*destroy)(void* stream);
-    // Optional (null: none): DriveStreamReadyRoom and DriveStreamReadReady.
-    int (*readyRoom)(const void* stream);
+    // Optional (null: none): DriveStreamReadyBytes and DriveStreamReadReady.
+    int (*readyBytes)(const void* stream);
     int (*readReady)(void* stream, void* buffer, int length);
     // Optional (null: never): DriveStreamProblem.
     int (*problem)(const void* stream);
 };
 
-struct StreamReaderPacing {
-    int repeatPauseMs;
-    int retryPauseMs;
-    int walkShare;
-    int longestPauseMs;
-    int keepBytes;
-};
-
 // StreamReaderCreate with the pauses and the source given; a null source is the drive's
 // stream. Benchmarks and tests use it to shorten the pauses or to stand in for a drive.
-StreamReader* StreamReaderCreateWith(char drive, int capacity, const StreamReaderPacing& pacing,
+StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing& pacing,
                                      const StreamReaderSource* source);

@@ -43,6 +43,6 @@ bool WaitForReaderThreads(int timeoutMs) {
     return true;
 }
 
-StreamReaderPacing QuickPacing(int keepBytes) {
-    return {20, 20, StreamReaderWalkShare, StreamReaderLongestPauseMs, keepBytes};
+PassPacing QuickPacing(int keepBytes) {
+    return {20, 20, StreamReaderWalkShare, StreamReaderLongestPauseMs, keepBytes, keepBytes};
 }

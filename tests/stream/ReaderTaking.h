@@ -19,4 +19,4 @@ bool WaitForReaderThreads(int timeoutMs = 10000);
 double NowMs();
 void SleepMs(int ms);
 // Pauses short enough for a test to see several walks, and a pass copy of `keepBytes`.
-StreamReaderPacing QuickPacing(int keepBytes = StreamReaderKeepBytes);
+PassPacing QuickPacing(int keepBytes = StreamReaderKeepBytes);

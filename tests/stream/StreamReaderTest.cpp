@@ -41,6 +41,7 @@ struct StandIn {
     bool stalled = false;
     bool inRead = false;
     int walks = 0;  // creates asked for, found or not
+    int callsDuringRead = 0;  // calls on the stream made while a read was under way
     size_t at = 0;
     size_t inMemory = 0;
 };
@@ -55,6 +56,7 @@ void ResetStandIn(const std::string& pass) {
     standIn.stalled = false;
     standIn.inRead = false;
     standIn.walks = 0;
+    standIn.callsDuringRead = 0;
     standIn.at = 0;
     standIn.inMemory = 0;
 }
@@ -87,13 +89,15 @@ void* StandInDestroy(void*) {
     return nullptr;
 }
 
-int StandInReadyRoom(const void*) {
+int StandInReadyBytes(const void*) {
     std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.callsDuringRead += standIn.inRead;
     return (int)(standIn.pass.size() - standIn.at);
 }
 
 int StandInReadReady(void*, void* buffer, int length) {
     std::lock_guard<std::mutex> held(standIn.lock);
+    standIn.callsDuringRead += standIn.inRead;
     size_t count = std::min({standIn.pass.size() - standIn.at, (size_t)length, standIn.inMemory});
     standIn.pass.copy((char*)buffer, count, standIn.at);
     standIn.at += count;
@@ -101,7 +105,7 @@ int StandInReadReady(void*, void* buffer, int length) {
     return (int)count;
 }
 
-const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyRoom,
+const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyBytes,
                                      StandInReadReady, nullptr};
 
 size_t InMemory() {
@@ -112,6 +116,11 @@ size_t InMemory() {
 void SetInMemory(size_t bytes) {
     std::lock_guard<std::mutex> held(standIn.lock);
     standIn.inMemory = bytes;
+}
+
+int CallsDuringRead() {
+    std::lock_guard<std::mutex> held(standIn.lock);
+    return standIn.callsDuringRead;
 }
 
 int Walks() {
@@ -202,15 +211,25 @@ TEST(StreamReader, TakeIsWholeOrNothingAndRingsGrowInOrder) {
     while (StreamReaderReady(reader) < 8 && NowMs() < until) SleepMs(1);
     EXPECT_EQ(8, StreamReaderReady(reader)) << "the ring is not kept full";
     // A larger ring takes over the bytes ready, in order, and then fills.
-    ASSERT_EQ(1, StreamReaderReserve(reader, 30));
-    EXPECT_EQ(1, StreamReaderReserve(reader, 12));  // already has more
+    ASSERT_EQ(1, StreamReaderResize(reader, 30));
     EXPECT_EQ(Repeated("0123456789", 34).substr(4), TakeBytes(reader, {30}, 30));
+    // A smaller ring takes its place once the bytes ready fit it (the thread does that
+    // before it reads on), and the stream goes on.
+    until = NowMs() + 5000;
+    while (StreamReaderReady(reader) < 30 && NowMs() < until) SleepMs(1);
+    EXPECT_EQ(1, StreamReaderResize(reader, 12));
+    EXPECT_EQ(Repeated("0123456789", 52).substr(34), TakeBytes(reader, {18}, 18));
+    char probe[13];
+    until = NowMs() + 5000;
+    while (StreamReaderTake(reader, probe, 13) != -1 && NowMs() < until) SleepMs(1);
+    EXPECT_EQ(-1, StreamReaderTake(reader, probe, 13)) << "the ring never shrank";
+    EXPECT_EQ(Repeated("0123456789", 64).substr(52), TakeBytes(reader, {12}, 12));
     StreamReaderDestroy(reader);
     EXPECT_TRUE(WaitForReaderThreads());
     EXPECT_EQ(0, StreamReaderTake(nullptr, nullptr, 3));
     EXPECT_EQ(nullptr, StreamReaderTakeLent(nullptr));
     EXPECT_EQ(0, StreamReaderRecall(nullptr));
-    EXPECT_EQ(0, StreamReaderReserve(nullptr, 3));
+    EXPECT_EQ(0, StreamReaderResize(nullptr, 3));
     EXPECT_EQ(nullptr, StreamReaderDestroy(nullptr));
 }
 
@@ -281,8 +300,8 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     };
     auto readyRoomSettles = [&](size_t room) {
         double until = NowMs() + 5000;
-        while (StreamReaderReadyRoom(reader) != (int)room && NowMs() < until) SleepMs(1);
-        return (size_t)StreamReaderReadyRoom(reader);
+        while (StreamReaderReadyHere(reader) != (int)room && NowMs() < until) SleepMs(1);
+        return (size_t)StreamReaderReadyHere(reader);
     };
     // A frame from the thread; then it waits with the rest of the file open.
     ASSERT_EQ(1, StreamReaderLend(reader, block, 12));
@@ -294,7 +313,7 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     EXPECT_EQ(1, StreamReaderFillReady(reader, block, 12));
     EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
     at += 12;
-    EXPECT_EQ(101 - at, (size_t)StreamReaderReadyRoom(reader));
+    EXPECT_EQ(101 - at, (size_t)StreamReaderReadyHere(reader));
 
     // Only part of it: the block is lent with that part, and the thread reads the rest.
     SetInMemory(5);
@@ -306,7 +325,7 @@ TEST(StreamReader, WholeFramesAreReadHereFromMemoryElseByTheThreadInOrder) {
     // Frames read here up to the open file's end.
     SetInMemory(1000);
     readyRoomSettles(101 - at);
-    while (StreamReaderReadyRoom(reader) >= 12) {
+    while (StreamReaderReadyHere(reader) >= 12) {
         ASSERT_EQ(1, StreamReaderFillReady(reader, block, 12));
         EXPECT_EQ(stream.substr(at, 12), std::string(block, 12));
         at += 12;
@@ -417,6 +436,38 @@ TEST(StreamReader, ADriveThatChangesEmptiesOrComesLaterIsPickedUp) {
     EXPECT_EQ(0, StreamReaderReady(reader));
     ASSERT_TRUE(TestWriteFile("T:\\late", "late"));
     EXPECT_EQ("latel", TakeBytes(reader, {5}, 5, 2000));
+    StreamReaderDestroy(reader);
+    EXPECT_TRUE(WaitForReaderThreads());
+}
+
+// A whole frame filled from the ring alone, while the thread reads on (the first frame
+// after the picture went from strips to whole frames), leaves the thread's stream alone:
+// none of its open file is offered to the caller until the read is done, and the next
+// fill does not read from the stream under the thread.
+TEST(StreamReader, AFillFromTheRingDuringAReadLeavesTheStreamToTheThread) {
+    std::string stream = Repeated("abcdefghijklmnopqrstuvwxyz", 300);
+    ResetStandIn(stream);
+    SetInMemory(1000);
+    StreamReader* reader = StreamReaderCreateWith('T', 64, QuickPacing(8), &kStandIn);
+    ASSERT_NE(nullptr, reader);
+    double until = NowMs() + 5000;
+    while (StreamReaderReady(reader) < 64 && NowMs() < until) SleepMs(1);
+    ASSERT_EQ(64, StreamReaderReady(reader));
+    SetStalled(true);
+    EXPECT_EQ(stream.substr(0, 20), TakeBytes(reader, {20}, 20));  // wakes the thread to refill
+    until = NowMs() + 5000;
+    while (!InRead() && NowMs() < until) SleepMs(1);
+    ASSERT_TRUE(InRead());
+
+    char frame[60];
+    ASSERT_EQ(1, StreamReaderFillReady(reader, frame, 10));
+    EXPECT_EQ(stream.substr(20, 10), std::string(frame, 10));
+    EXPECT_EQ(34, StreamReaderReadyHere(reader)) << "the open file offered while the thread reads it";
+    EXPECT_EQ(-1, StreamReaderFillReady(reader, frame, 60));
+    EXPECT_EQ(0, CallsDuringRead());
+
+    SetStalled(false);
+    EXPECT_EQ(stream.substr(30, 60), TakeBytes(reader, {60}, 60));
     StreamReaderDestroy(reader);
     EXPECT_TRUE(WaitForReaderThreads());
 }

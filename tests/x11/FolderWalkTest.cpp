@@ -273,12 +273,12 @@ TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
     WriteFile(folder + "/only\\file", "abcdefghij");
     stream = DriveStreamCreateFrom(&source.source);
     ASSERT_NE(nullptr, stream);
-    EXPECT_EQ(10, DriveStreamReadyRoom(stream));
+    EXPECT_EQ(10, DriveStreamReadyBytes(stream));
     char ready[16] = {};
     EXPECT_EQ(4, DriveStreamReadReady(stream, ready, 4));
     EXPECT_EQ(6, DriveStreamReadReady(stream, ready + 4, 12)) << "not past the file's end";
     EXPECT_STREQ("abcdefghij", ready);
-    EXPECT_EQ(0, DriveStreamReadyRoom(stream));
+    EXPECT_EQ(0, DriveStreamReadyBytes(stream));
     memset(bytes, 0, sizeof bytes);
     EXPECT_EQ(1, DriveStreamRead(stream, bytes, 3));
     EXPECT_STREQ("abc", bytes) << "the next pass";
@@ -290,9 +290,9 @@ TEST(FolderWalk, TheStreamReadsTheFolderOverAndOver) {
     cannotTell.readReady = [](void*, void*, int) { return 0; };
     stream = DriveStreamCreateFrom(&cannotTell);
     ASSERT_NE(nullptr, stream);
-    EXPECT_EQ(10, DriveStreamReadyRoom(stream));
+    EXPECT_EQ(10, DriveStreamReadyBytes(stream));
     EXPECT_EQ(0, DriveStreamReadReady(stream, ready, 4));
-    EXPECT_EQ(0, DriveStreamReadyRoom(stream));
+    EXPECT_EQ(0, DriveStreamReadyBytes(stream));
     memset(bytes, 0, sizeof bytes);
     EXPECT_EQ(1, DriveStreamRead(stream, bytes, 7));
     EXPECT_STREQ("abcdefg", bytes);
