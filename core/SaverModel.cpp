@@ -32,10 +32,32 @@ bool SaverModelShowsFrame(const SaverModel* model) {
     return model->colorDepth > 8;
 }
 
+namespace {
+
+// When every step is a whole frame, the next frame's block goes to the reader to fill,
+// unless one is lent or kept already. The reader refuses it while the block of a frame of
+// another size, recalled during a read, is still being read into: then it is lent again
+// at a later step, rather than every frame going through the ring from then on.
+void LendNextFrame(SaverModel* model) {
+    if (!model->wholeFrames || model->lentBytes || model->nextFrame || !model->reader || !model->frame.bits) {
+        return;
+    }
+    int size = ImageSize(model->frame.width, model->frame.height, 4);
+    BYTE* block = AllocImage(model->frame.width, model->frame.height, 4);
+    if (block && StreamReaderLend(model->reader, block, size) > 0) {
+        model->lentBytes = size;
+    } else {
+        FreeImage(block);
+    }
+}
+
+}  // namespace
+
 void SaverModelLayOut(SaverModel* model, const RECT& area) {
     model->frameRect = LayoutFrameRectIn(area, model->settings.Width, model->settings.Height);
     FrameStoreCreate(&model->frame, model->frameRect.right - model->frameRect.left,
                      model->frameRect.bottom - model->frameRect.top);
+    model->wholeFrames = 0;
     if (!model->frame.bits) {
         return;
     }
@@ -49,23 +71,18 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     // that cannot grow leaves the steps waiting.
     long long ahead = wholeFrames ? strip : 2 * strip;
     ahead = ahead > kSaverReadAheadBytes ? ahead : kSaverReadAheadBytes;
-    StreamReaderReserve(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
+    StreamReaderResize(model->reader, ahead < 0x7fffffff ? (int)ahead : (int)strip);
     if (model->lentBytes && (!wholeFrames || model->lentBytes != size)) {
         // A frame of another size: the bytes read for the old one go back, in order.
         StreamReaderRecall(model->reader);
         model->lentBytes = 0;
     }
-    // The spare is always of the frame size the last lay-out gave: this one's may differ.
-    model->spare = FreeImage(model->spare);
+    // The next frame is always of the frame size the last lay-out gave: this one's may
+    // differ.
+    model->nextFrame = FreeImage(model->nextFrame);
+    model->wholeFrames = wholeFrames;
     StreamReaderWholeFrames(model->reader, wholeFrames);
-    if (wholeFrames && !model->lentBytes && model->reader) {
-        BYTE* block = AllocImage(model->frame.width, model->frame.height, 4);
-        if (block && StreamReaderLend(model->reader, block, size) > 0) {
-            model->lentBytes = size;
-        } else {
-            FreeImage(block);
-        }
-    }
+    LendNextFrame(model);
 }
 
 namespace {
@@ -76,8 +93,8 @@ namespace {
 // one's place, until its open file holds a whole frame once more.
 int TakeWholeFrame(SaverModel* model) {
     int size = ImageSize(model->frame.width, model->frame.height, 4);
-    if (!model->spare) {
-        bool readHereNext = StreamReaderReadyRoom(model->reader) >= size;
+    if (!model->nextFrame) {
+        bool readHereNext = StreamReaderReadyHere(model->reader) >= size;
         BYTE* full = readHereNext ? (BYTE*)StreamReaderTakeLent(model->reader)
                                   : (BYTE*)StreamReaderTradeLent(model->reader, model->frame.bits);
         if (!full) {
@@ -85,25 +102,25 @@ int TakeWholeFrame(SaverModel* model) {
         }
         BYTE* shown = FrameStoreSwapBits(&model->frame, full);
         if (readHereNext) {
-            model->spare = shown;
+            model->nextFrame = shown;
             model->lentBytes = 0;
         }
         return model->frame.height;
     }
-    int filled = StreamReaderFillReady(model->reader, model->spare, size);
+    int filled = StreamReaderFillReady(model->reader, model->nextFrame, size);
     if (filled <= 0) {
         // Not all of it in memory: the reader reads the rest, and the step comes a little
         // late.
-        if (filled == 0 || StreamReaderLend(model->reader, model->spare, size) > 0) {
-            model->spare = nullptr;
+        if (filled == 0 || StreamReaderLend(model->reader, model->nextFrame, size) > 0) {
+            model->nextFrame = nullptr;
             model->lentBytes = size;
         }
         return 0;
     }
-    BYTE* shown = FrameStoreSwapBits(&model->frame, model->spare);
-    model->spare = nullptr;
-    if (StreamReaderReadyRoom(model->reader) >= size || StreamReaderLendReady(model->reader, shown, size) <= 0) {
-        model->spare = shown;
+    BYTE* shown = FrameStoreSwapBits(&model->frame, model->nextFrame);
+    model->nextFrame = nullptr;
+    if (StreamReaderReadyHere(model->reader) >= size || StreamReaderLendReady(model->reader, shown, size) <= 0) {
+        model->nextFrame = shown;
     } else {
         model->lentBytes = size;
     }
@@ -113,7 +130,8 @@ int TakeWholeFrame(SaverModel* model) {
 }  // namespace
 
 int SaverModelStep(SaverModel* model) {
-    int moved = (model->lentBytes || model->spare) && model->frame.bits
+    LendNextFrame(model);
+    int moved = (model->lentBytes || model->nextFrame) && model->frame.bits
                     ? TakeWholeFrame(model)
                     : FrameStoreTake(&model->frame, model->reader, model->settings.Rows);
     model->owedStep = moved == 0 && model->reader && model->frame.bits;
@@ -159,7 +177,7 @@ int SaverModelCapture(SaverModel* model, const char* path) {
 
 void SaverModelFree(SaverModel* model) {
     FrameStoreFree(&model->frame);
-    model->spare = FreeImage(model->spare);
+    model->nextFrame = FreeImage(model->nextFrame);
     model->reader = StreamReaderDestroy(model->reader);  // frees a lent block too
     model->lentBytes = 0;
 }

@@ -74,10 +74,11 @@ struct SaverModel {
     RECT frameRect;    // client coordinates
     SaverTimer timer;  // the timer the front end started last (SaverNoTimer when that failed)
     int owedStep;      // 1 when the last step found its strip not ready: try again soon
+    int wholeFrames;   // 1 when every step replaces the whole frame (the last lay-out's)
     int lentBytes;     // a whole frame's block lent to the reader, of this size; 0 none
     // When every step is a whole frame, the next frame's block while the model keeps it to
     // fill on this thread from what the system holds in memory; null when none or lent.
-    BYTE* spare;
+    BYTE* nextFrame;
 };
 
 // The first set-up of a process: keeps the settings and the depth, and starts the reader

@@ -26,7 +26,6 @@ const FileSource* DriveT() {
     return &files.source;
 }
 
-
 const DWORD kBackground = 0x203040;
 
 std::vector<RECT> painted;  // rcPaint of every paint since the last clear

@@ -15,6 +15,8 @@
 #include <string.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +29,6 @@ const FileSource* DriveT() {
     DriveFilesInit(&files, 'T');
     return &files.source;
 }
-
 
 SaverSettings Settings(int delay, int rows, int width, int height) {
     return {delay, rows, 'T', width, height};
@@ -213,5 +214,97 @@ TEST(SaverModel, NoReaderOnAPaletteDisplayAndADriveThatComesLaterShows) {
     EXPECT_LT(NowMs() - start, StreamReaderRetryPauseMs + 1000) << "the retry is slower than it says";
     FrameStoreUnroll(&model.frame);
     EXPECT_EQ(0, memcmp(bytes.data(), model.frame.bits, bytes.size()));
+    SaverModelFree(&model);
+}
+
+namespace {
+
+// Files stood in for: one file of 1,000 bytes (byte i is i * 7 + i / 100), whose reads
+// wait while `stalled`; `reading` tells that a read waits.
+struct StallingFiles {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool reading = false;
+    long at = 0;
+};
+StallingFiles stallingFiles;
+const long kStallingSize = 1000;
+
+BYTE StallingByte(long i) {
+    return (BYTE)(i * 7 + i / 100);
+}
+
+const FileSource* StallingSource() {
+    static int pass;
+    static const FileSource source = {
+        [](const void*, int*) -> void* {
+            stallingFiles.at = 0;
+            return &pass;
+        },
+        [](void*, LONG* size) {
+            bool first = stallingFiles.at == 0;
+            stallingFiles.at = first ? 0 : kStallingSize;
+            *size = kStallingSize;
+            return first ? 1 : 0;
+        },
+        [](void*, void* buffer, int count) {
+            std::unique_lock<std::mutex> held(stallingFiles.lock);
+            stallingFiles.reading = true;
+            stallingFiles.changed.notify_all();
+            stallingFiles.changed.wait(held, [] { return !stallingFiles.stalled; });
+            stallingFiles.reading = false;
+            for (int i = 0; i < count; i++) ((BYTE*)buffer)[i] = StallingByte(stallingFiles.at + i);
+            stallingFiles.at += count;
+            return count;
+        },
+        [](void*) {},
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return &source;
+}
+
+void SetStalling(bool stalled) {
+    std::lock_guard<std::mutex> held(stallingFiles.lock);
+    stallingFiles.stalled = stalled;
+    stallingFiles.changed.notify_all();
+}
+
+}  // namespace
+
+// A lay-out to a frame of another size while the reader reads into the old frame's block:
+// the block is recalled after the read, so the new frame's block is refused at first. It
+// is lent on a later step, and every frame after the first comes through lent blocks in
+// the stream's order, not through the ring.
+TEST(SaverModel, AFrameBlockRefusedDuringARecallIsLentAgain) {
+    SetStalling(true);
+    SaverModel model = {};
+    model.source = StallingSource();
+    SaverModelStart(&model, Settings(5, 10000, 100, 100), 32);
+    ASSERT_TRUE(model.reader != nullptr);
+    {
+        std::unique_lock<std::mutex> held(stallingFiles.lock);
+        ASSERT_TRUE(stallingFiles.changed.wait_for(held, std::chrono::seconds(5), [] { return stallingFiles.reading; }));
+    }
+    SaverModelLayOut(&model, RECT{0, 0, 8, 6});
+    ASSERT_EQ(ImageSize(8, 6, 4), model.lentBytes);
+    SaverModelLayOut(&model, RECT{0, 0, 4, 3});
+    SetStalling(false);
+    const int size = ImageSize(4, 3, 4);
+    long at = 0;
+    for (int frame = 0; frame < 6; frame++) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(3, StepWhenReady(&model));
+        FrameStoreUnroll(&model.frame);
+        std::vector<BYTE> want(size);
+        for (int i = 0; i < size; i++) want[i] = StallingByte((at + i) % kStallingSize);
+        EXPECT_EQ(0, memcmp(want.data(), model.frame.bits, size)) << "not the stream's next frame";
+        at += size;
+        if (frame > 0) {
+            EXPECT_TRUE(model.lentBytes == size || model.nextFrame != nullptr) << "frames go through the ring";
+        }
+    }
     SaverModelFree(&model);
 }
