@@ -53,6 +53,14 @@ if(VELLOMAR_HARDEN AND NOT VELLOMAR_WIN32)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# Each function and each object in a section of its own, and the linker keeps only the
+# sections that a program reaches: what the libraries hold for the Windows module or for
+# the tests alone stays out of the Linux program.
+if(NOT VELLOMAR_WIN32)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
+endif()
+
 # Our own code: warning-free, includes relative to the tree root.
 function(vellomar_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
