@@ -23,6 +23,44 @@ if(VELLOMAR_SANITIZE AND NOT VELLOMAR_WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The Linux program as a distribution hardens its programs (the linux preset turns this on,
+# so that `cmake --install` installs what the package holds):
+#   -fstack-protector-strong       a canary in every frame that holds an array or whose
+#                                  address is taken
+#   -D_FORTIFY_SOURCE=2            string and memory calls whose buffer sizes the compiler
+#                                  knows are checked at run time (it needs optimisation,
+#                                  so only outside Debug)
+#   -fstack-clash-protection       a large frame or alloca touches each page it grows by,
+#                                  so the stack cannot jump over the guard page
+#   -fcf-protection                branch targets and a shadow stack where the processor
+#                                  has them (x86 only: other processors lack the option)
+#   -Wformat -Werror=format-security  no format string that is not a literal
+#   PIE, -z relro, -z now          loaded at a random address; every symbol bound at start,
+#                                  after which the relocated data is read-only
+option(VELLOMAR_HARDEN "Build with the compiler's and linker's hardening" OFF)
+if(VELLOMAR_HARDEN AND NOT VELLOMAR_WIN32)
+  include(CheckCXXCompilerFlag)
+  include(CheckPIESupported)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      -Wformat -Werror=format-security
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  check_cxx_compiler_flag(-fcf-protection VELLOMAR_HAS_CF_PROTECTION)
+  if(VELLOMAR_HAS_CF_PROTECTION)
+    add_compile_options(-fcf-protection)
+  endif()
+  check_pie_supported(LANGUAGES C CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
+
+# Each function and each object in a section of its own, and the linker keeps only the
+# sections that a program reaches: what the libraries hold for the Windows module or for
+# the tests alone stays out of the Linux program.
+if(NOT VELLOMAR_WIN32)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(LINKER:--gc-sections)
+endif()
+
 # Our own code: warning-free, includes relative to the tree root.
 function(vellomar_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -34,13 +34,18 @@ SettingsFile LoadSettingsFile(HINSTANCE module) {
     // The result counts the terminator when the buffer is too small: only a result below
     // the size is a whole value.
     DWORD length = GetEnvironmentVariableA(kUserFolderVariable, file.userFileName, SettingsPathSize);
-    size_t rest = strlen(kUserFolderName) + strlen(file.fileName);
-    if (length == 0 || length >= SettingsPathSize || length + rest >= SettingsPathSize ||
-        file.fileName[0] == '\0') {
+    const size_t folderLength = sizeof kUserFolderName - 1;
+    const size_t nameLength = strlen(file.fileName);
+    if (length == 0 || length >= SettingsPathSize ||
+        length + folderLength + nameLength >= SettingsPathSize || nameLength == 0) {
         file.userFileName[0] = '\0';
     } else {
-        strcat(file.userFileName, kUserFolderName);
-        strcat(file.userFileName, file.fileName);
+        // Each part copied to its place with its length known (checked above): the name is
+        // a field of this same record, and an append that searches for the path's end
+        // cannot be shown not to overlap it.
+        char* end = file.userFileName + length;
+        memcpy(end, kUserFolderName, folderLength);
+        memcpy(end + folderLength, file.fileName, nameLength + 1);
     }
     return file;
 }

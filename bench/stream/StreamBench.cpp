@@ -7,7 +7,7 @@
 //
 //   stream_bench LARGE_TREE SMALL_TREE
 #include "platform/Platform.h"
-#include "platform/native/NativeDrives.h"
+#include "platform/testing/NativeTestHooks.h"
 #include "core/DirWalker.h"
 #include "core/DriveStream.h"
 #include "x11/FolderWalk.h"

@@ -6,10 +6,7 @@
 #endif
 
 #include <ctype.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <mutex>
 #include <string>
@@ -29,11 +26,13 @@ DriveFolders& Drives() {
     return *drives;
 }
 
+#if VELLOMAR_PLATFORM_TESTING
 void SetFolder(char letter, const std::string& folder) {
     DriveFolders& drives = Drives();
     std::lock_guard<std::mutex> held(drives.lock);
     drives.folders[toupper((unsigned char)letter) - 'A'] = folder;
 }
+#endif
 
 std::string Folder(char letter) {
     DriveFolders& drives = Drives();
@@ -95,16 +94,5 @@ bool NativeIsDriveRoot(const char* path) {
             return false;
         }
     }
-    return true;
-}
-
-bool NativeServeFolder(char letter, const char* folder) {
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (!IsLetter(letter) || !folder || !realpath(folder, resolved) ||
-        stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return false;
-    }
-    SetFolder(letter, resolved);
     return true;
 }

@@ -4,6 +4,10 @@
 // writer makes the folder when it first writes there.
 #pragma once
 
+#include "platform/native/Win32Subset.h"
+
+#include <string>
+
 const char* NativeSettingsFolder(void);
 
 // While held (true), a profile file is read once and its bytes serve every key asked of it
@@ -12,3 +16,17 @@ const char* NativeSettingsFolder(void);
 // read only when they are regular files of at most 64 KiB (NativeSmallFile.h); anything
 // else at the path reads as no file and is not written.
 void NativeHoldProfiles(bool hold);
+
+// What the reader and the test layer's writer share:
+// True when `fileName` names no folder or drive ("vellomar.ini"): such a file is kept in
+// the settings folder.
+bool NativeIsBareProfileName(const char* fileName);
+// The host path of a profile file: a bare name in the settings folder, anything else a
+// Windows path on a served drive. False when it names no file there.
+bool NativeProfileHostPath(LPCSTR fileName, std::string* path);
+// The whole file, as a small file (NativeSmallFile.h); a missing file reads as empty.
+// False for anything else at the path, which is then neither read nor written. While the
+// profiles are held, the last file read is kept and read again from memory; a read for the
+// writer (`forWriting`) goes to the file and keeps nothing, so that what is written is
+// read afresh.
+bool NativeReadProfile(const std::string& path, std::string* bytes, bool forWriting);

@@ -159,7 +159,10 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 
 // Private profile files. A bare file name is kept in the per-user settings folder (see
-// NativeProfile.h), where the platform keeps it in the Windows directory.
+// NativeProfile.h), where the platform keeps it in the Windows directory. Natively only
+// the test layer writes one (platform/testing/NativeProfileWriter.cpp): the Linux program
+// reads its settings and never writes them, and a shipped program that called the writer
+// would not link.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
                                DWORD outSize, LPCSTR fileName);

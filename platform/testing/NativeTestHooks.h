@@ -12,6 +12,11 @@
 // Serves drive `letter` (either case) from host folder `folder` as it is given; a null
 // folder takes the letter away.
 void NativeMapDrive(char letter, const char* folder);
+// Serves drive `letter` (either case) from the host folder `folder`, made absolute and
+// with its links resolved, so that a later change of the working directory changes
+// nothing. False, with nothing changed, when the letter is no letter or the folder is no
+// directory that exists.
+bool NativeServeFolder(char letter, const char* folder);
 
 // Puts the settings folder (NativeProfile.h) at `folder`; null goes back to the per-user
 // folder, looked up again on next use.

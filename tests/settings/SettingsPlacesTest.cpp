@@ -84,6 +84,36 @@ protected:
     Places places_;
 };
 
+// The user's file is named only where its whole path fits the path buffer, terminator
+// included: "\\Vellomar\\vellomar.ini" adds 22 characters to %APPDATA%.
+TEST(SettingsUserFile, NamedOnlyWhereThePathFits) {
+    struct Restore {
+        char value[MAX_PATH];
+        ~Restore() { SetEnvironmentVariableA("APPDATA", value); }
+    } saved;
+    DWORD savedLength = GetEnvironmentVariableA("APPDATA", saved.value, MAX_PATH);
+    ASSERT_TRUE(savedLength > 0 && savedLength < MAX_PATH);
+    const std::string kTail = "\\Vellomar\\vellomar.ini";
+    struct Case {
+        int line;
+        size_t length;  // of %APPDATA%, a folder "C:\aaa..."
+        bool named;
+    } cases[] = {
+        {__LINE__, 4, true},
+        {__LINE__, MAX_PATH - 1 - 22, true},  // the path is 259 characters
+        {__LINE__, MAX_PATH - 22, false},
+        {__LINE__, MAX_PATH - 1, false},
+        {__LINE__, MAX_PATH, false},  // the variable itself does not fit
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        const std::string folder = "C:\\" + std::string(c.length - 3, 'a');
+        ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", folder.c_str()));
+        const SettingsFile file = LoadSettingsFile(nullptr);
+        EXPECT_EQ(c.named ? folder + kTail : std::string(), file.userFileName);
+    }
+}
+
 TEST_F(SettingsPlaces, UserFileKeyByKeyBeforeTheWindowsFolders) {
     char appData[MAX_PATH];
     DWORD length = GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
