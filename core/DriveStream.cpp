@@ -5,20 +5,12 @@
 
 namespace {
 
-// A stream over `source`, or over the drive's files when `source` is null.
-DriveStream* Create(char drive, const FileSource* source, int* error) {
-    DriveStream* stream = (DriveStream*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriveStream));
+// A stream over the files `stream->source` names, its first file open; null (the stream
+// freed) with the reason through `error`, when given, otherwise.
+DriveStream* Open(DriveStream* stream, int* error) {
     if (error) {
         *error = 0;
     }
-    if (!stream) {
-        if (error) {
-            *error = FileSourceNoMemory;
-        }
-        return nullptr;
-    }
-    DriveFilesInit(&stream->driveFiles, drive);
-    stream->source = source ? source : &stream->driveFiles.source;
     if (DriveStreamOpen(stream) > 0) {
         return stream;
     }
@@ -26,6 +18,14 @@ DriveStream* Create(char drive, const FileSource* source, int* error) {
         *error = stream->problem;
     }
     return DriveStreamDestroy(stream);
+}
+
+DriveStream* Allocate(int* error) {
+    DriveStream* stream = (DriveStream*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DriveStream));
+    if (!stream && error) {
+        *error = FileSourceNoMemory;
+    }
+    return stream;
 }
 
 // The next file of the pass, and whether the pass has had to leave something out so far.
@@ -45,7 +45,13 @@ int PassRead(DriveStream* stream, void* buffer, int count) {
 }  // namespace
 
 DriveStream* DriveStreamCreate(char drive) {
-    return Create(drive, nullptr, nullptr);
+    DriveStream* stream = Allocate(nullptr);
+    if (!stream) {
+        return nullptr;
+    }
+    DriveFilesInit(&stream->driveFiles, drive);
+    stream->source = &stream->driveFiles.source;
+    return Open(stream, nullptr);
 }
 
 DriveStream* DriveStreamCreateFrom(const FileSource* source, int* error) {
@@ -55,7 +61,12 @@ DriveStream* DriveStreamCreateFrom(const FileSource* source, int* error) {
         }
         return nullptr;
     }
-    return Create(0, source, error);
+    DriveStream* stream = Allocate(error);
+    if (!stream) {
+        return nullptr;
+    }
+    stream->source = source;
+    return Open(stream, error);
 }
 
 int DriveStreamProblem(const DriveStream* stream) {

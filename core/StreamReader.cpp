@@ -61,7 +61,7 @@ struct StreamReader {
     int lastWalk;       // StreamReaderLastWalk
     int walkError;      // StreamReaderWalkError
     const FileSource* files;
-    char drive;
+    DriveFiles driveFiles;  // the files, for a reader made for a drive
     StreamReaderSource source;
     void* stream;  // the walk under way; null between walks
     PassPacer pacer;
@@ -78,13 +78,8 @@ void CountThread(int change) {
     ReleaseSRWLockExclusive(&threadsLock);
 }
 
-void* DriveSourceCreate(char drive, const FileSource* files, int* error) {
-    if (files) {
-        return DriveStreamCreateFrom(files, error);
-    }
-    DriveStream* stream = DriveStreamCreate(drive);
-    *error = stream ? 0 : FileSourceNoReason;
-    return stream;
+void* DriveSourceCreate(const FileSource* files, int* error) {
+    return DriveStreamCreateFrom(files, error);
 }
 int DriveSourceReadPass(void* stream, void* buffer, int length, int* delivered) {
     return DriveStreamReadPass((DriveStream*)stream, buffer, length, delivered);
@@ -352,7 +347,7 @@ ReadResult ReadFromWalk(StreamReader* reader, char* space, int free) {
     if (!reader->stream) {
         ULONGLONG start = GetTickCount64();
         int error = 0;
-        reader->stream = reader->source.create(reader->drive, reader->files, &error);
+        reader->stream = reader->source.create(reader->files, &error);
         if (!reader->stream) {
             PassPacerStartFailed(pacer, start, GetTickCount64());
             read.state = -1;
@@ -409,8 +404,8 @@ DWORD WINAPI ReaderRun(LPVOID parameter) {
     return 0;
 }
 
-StreamReader* CreateReader(char drive, const FileSource* files, int capacity, const PassPacing& pacing,
-                           const StreamReaderSource* source) {
+// A reader not yet started; its files are the caller's to set.
+StreamReader* MakeReader(int capacity, const PassPacing& pacing, const StreamReaderSource* source) {
     if (capacity < 1) {
         return nullptr;
     }
@@ -420,14 +415,21 @@ StreamReader* CreateReader(char drive, const FileSource* files, int capacity, co
     }
     InitializeSRWLock(&reader->lock);
     InitializeConditionVariable(&reader->wake);
-    reader->drive = drive;
-    reader->files = files;
     reader->source = source ? *source : DriveSource;
     reader->ring.bytes = (char*)HeapAlloc(GetProcessHeap(), 0, capacity);
     reader->ring.capacity = capacity;
     reader->askedCapacity = capacity;
     if (!reader->ring.bytes || !PassPacerInit(&reader->pacer, pacing)) {
         FreeReader(reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+// Starts the reader's thread: the reader, or null (and the reader freed) when no thread
+// can be had.
+StreamReader* StartReader(StreamReader* reader) {
+    if (!reader) {
         return nullptr;
     }
     reader->holders = 2;
@@ -440,6 +442,15 @@ StreamReader* CreateReader(char drive, const FileSource* files, int capacity, co
     }
     CloseHandle(thread);  // the thread runs on and ends by itself
     return reader;
+}
+
+// A reader made for drive `drive` reads the drive's files.
+StreamReader* StartOnDrive(StreamReader* reader, char drive) {
+    if (reader) {
+        DriveFilesInit(&reader->driveFiles, drive);
+        reader->files = &reader->driveFiles.source;
+    }
+    return StartReader(reader);
 }
 
 const PassPacing kPacing = {StreamReaderRepeatPauseMs, StreamReaderRetryPauseMs,   StreamReaderWalkShare,
@@ -506,15 +517,19 @@ int FillHere(StreamReader* reader, char* to, int length, int least, bool lendAll
 
 StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing& pacing,
                                      const StreamReaderSource* source) {
-    return CreateReader(drive, nullptr, capacity, pacing, source);
+    return StartOnDrive(MakeReader(capacity, pacing, source), drive);
 }
 
 StreamReader* StreamReaderCreate(char drive, int capacity) {
-    return CreateReader(drive, nullptr, capacity, kPacing, nullptr);
+    return StartOnDrive(MakeReader(capacity, kPacing, nullptr), drive);
 }
 
 StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity) {
-    return files ? CreateReader(0, files, capacity, kPacing, nullptr) : nullptr;
+    StreamReader* reader = files ? MakeReader(capacity, kPacing, nullptr) : nullptr;
+    if (reader) {
+        reader->files = files;
+    }
+    return StartReader(reader);
 }
 
 int StreamReaderLastWalk(StreamReader* reader) {

@@ -54,8 +54,9 @@ struct StreamReader;
 // A reader over drive `drive` with a ring of `capacity` bytes (at least 1). Returns at
 // once; the thread opens the drive. Null when memory or a thread cannot be had.
 StreamReader* StreamReaderCreate(char drive, int capacity);
-// The same over the files of `files` instead of a drive's (the Linux program's folder):
-// `files` must outlive the reader, and is walked on the reader's thread alone.
+// The same over the files of `files` (the drive's through DriveFiles.h, the Linux
+// program's folder): `files`, and what it walks, must outlive the reader's thread (see
+// Ending above), and are walked on that thread alone.
 StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
 // How the last walk went: -1 when it could not start or failed (the drive or folder
 // cannot be read now; the reader tries again at its slow pace), 1 once one gave bytes,
@@ -131,11 +132,11 @@ StreamReader* StreamReaderDestroy(StreamReader* reader);
 // that are still blocked in a read included.
 int StreamReaderThreads(void);
 
-// Where a reader's bytes come from: the drive's stream (DriveStreamCreate,
+// Where a reader's bytes come from: the stream over its files (DriveStreamCreateFrom,
 // DriveStreamReadPass, DriveStreamDestroy), or a stand-in with the same results.
 struct StreamReaderSource {
     // Null with the system's code for why stored through `error` when no walk can begin.
-    void* (*create)(char drive, const FileSource* files, int* error);
+    void* (*create)(const FileSource* files, int* error);
     int (*readPass)(void* stream, void* buffer, int length, int* delivered);
     void* (*destroy)(void* stream);
     // Optional (null: none): DriveStreamReadyBytes and DriveStreamReadReady.

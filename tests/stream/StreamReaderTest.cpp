@@ -61,7 +61,7 @@ void ResetStandIn(const std::string& pass) {
     standIn.inMemory = 0;
 }
 
-void* StandInCreate(char, const FileSource*, int*) {
+void* StandInCreate(const FileSource*, int*) {
     std::lock_guard<std::mutex> held(standIn.lock);
     standIn.walks++;
     if (standIn.missing > 0) {
