@@ -176,11 +176,22 @@ bool RingWantsBytes(const StreamReader* reader) {
     return free > 0 && (free >= refill || reader->ring.filled < reader->wanted);
 }
 
-// A ring larger than the caller asks for, whose bytes now fit the asked size: true when
-// it is to shrink. Under the lock.
+// The size a ring larger than the caller asks for shrinks to once its bytes allow: the
+// asked size, or on the way there (a huge frame's bytes given back by a recall, shown a
+// small frame at a time) twice the bytes it holds once they fill no more than a quarter
+// of it, so that its memory comes back as they are shown.
+int ShrunkCapacity(const StreamReader* reader) {
+    return reader->ring.filled <= reader->askedCapacity ? reader->askedCapacity
+                                                         : Larger(reader->askedCapacity, 2 * reader->ring.filled);
+}
+
+// True when the ring is to shrink now. Under the lock.
 bool RingShrinks(const StreamReader* reader) {
-    return !reader->largerRing && !reader->recalling && reader->askedCapacity > 0 &&
-           reader->ring.capacity > reader->askedCapacity && reader->ring.filled <= reader->askedCapacity;
+    if (reader->largerRing || reader->recalling || reader->askedCapacity <= 0 ||
+        reader->ring.capacity <= reader->askedCapacity) {
+        return false;
+    }
+    return reader->ring.filled <= reader->askedCapacity || reader->ring.filled <= reader->ring.capacity / 4;
 }
 
 // A recalled block whose bytes do not fit the ring with those it holds: the ring grows.
@@ -268,7 +279,7 @@ bool WaitForRoom(StreamReader* reader, char** space, int* free, bool* intoBlock)
             }
             continue;
         }
-        if (RingShrinks(reader) && RemakeRing(reader, reader->askedCapacity)) {
+        if (RingShrinks(reader) && RemakeRing(reader, ShrunkCapacity(reader))) {
             continue;
         }
         ULONGLONG now = GetTickCount64();
@@ -502,10 +513,10 @@ int FillHere(StreamReader* reader, char* to, int length, int least, bool lendAll
         reader->blockLength = length;
         reader->blockHave = got;
     }
-    // Nothing new for the thread to do unless it has a block to fill or was woken
-    // meanwhile (to stop, to put a larger ring in place, ...): each wake-up costs a switch
-    // of threads, every frame.
-    if (lend || reader->wokenWhileBorrowed) {
+    // Nothing new for the thread to do unless it has a block to fill, was woken meanwhile
+    // (to stop, to put a larger ring in place, ...) or may now shrink the ring: each
+    // wake-up costs a switch of threads, every frame.
+    if (lend || reader->wokenWhileBorrowed || RingShrinks(reader)) {
         reader->wokenWhileBorrowed = false;
         Wake(reader);
     }

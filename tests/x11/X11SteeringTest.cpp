@@ -25,11 +25,26 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The process's resident memory in MiB (0 when it has ended).
+long ResidentMiB(pid_t pid) {
+    std::ifstream status(("/proc/" + std::to_string(pid) + "/status").c_str());
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib / 1024;
+        }
+    }
+    return 0;
+}
 
 const int kScreenWidth = 320;
 const int kScreenHeight = 240;
@@ -420,6 +435,29 @@ TEST(X11Steering, SettingsFilesThatAreNoPlainFilesStopNothing) {
     EXPECT_TRUE(WaitUntil([&] { return SamePicture(expected, ReadWindow(server.display, window, all), &where); },
                           5000))
         << where << SaverErrors(run);
+}
+
+// A window that was huge and is small again: the memory its frames took is given back,
+// once the bytes read for them have been shown (at a whole frame a step, a few seconds).
+TEST(X11Steering, AShrunkWindowGivesItsMemoryBack) {
+    XServer server;
+    XServerScope serverScope = {&server};
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    // A file too large to be given again from memory: frames are read from the open file.
+    std::string folder = MakeTestFolder("shrunk");
+    std::string bytes(300 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (char)(i * 7 + i / 4096);
+    WriteFile(folder + "/own", bytes);
+    Window window = MakeWindow(server.display, 20000, 16000);  // frames of 768 MB
+    SaverRun run = StartSaver(server, {"-folder", folder, "-full-frame", "-width", "100", "-height", "100",
+                                       "-window-id", WindowId(window)});
+    SaverScope runScope = {&run};
+    EXPECT_TRUE(WaitUntil([&] { return ResidentMiB(run.pid) > 1000; }, 20000))
+        << "the huge frames were never made: " << ResidentMiB(run.pid) << " MiB" << SaverErrors(run);
+    XResizeWindow(server.display, window, 800, 600);
+    XSync(server.display, False);
+    EXPECT_TRUE(WaitUntil([&] { return ResidentMiB(run.pid) < 150; }, 30000))
+        << ResidentMiB(run.pid) << " MiB still held" << SaverErrors(run);
 }
 
 TEST(X11Steering, AnyWindowRunsOrSaysSo) {
