@@ -531,10 +531,6 @@ StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing&
     return StartOnDrive(MakeReader(capacity, pacing, source), drive);
 }
 
-StreamReader* StreamReaderCreate(char drive, int capacity) {
-    return StartOnDrive(MakeReader(capacity, kPacing, nullptr), drive);
-}
-
 StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity) {
     StreamReader* reader = files ? MakeReader(capacity, kPacing, nullptr) : nullptr;
     if (reader) {

@@ -51,12 +51,10 @@ enum {
 
 struct StreamReader;
 
-// A reader over drive `drive` with a ring of `capacity` bytes (at least 1). Returns at
-// once; the thread opens the drive. Null when memory or a thread cannot be had.
-StreamReader* StreamReaderCreate(char drive, int capacity);
-// The same over the files of `files` (the drive's through DriveFiles.h, the Linux
-// program's folder): `files`, and what it walks, must outlive the reader's thread (see
-// Ending above), and are walked on that thread alone.
+// A reader over the files of `files` (a drive's through DriveFiles.h, the Linux program's
+// folder) with a ring of `capacity` bytes (at least 1). Returns at once; the thread opens
+// the files. Null when memory or a thread cannot be had. `files`, and what it walks, must
+// outlive the reader's thread (see Ending above), and are walked on that thread alone.
 StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
 // How the last walk went: -1 when it could not start or failed (the drive or folder
 // cannot be read now; the reader tries again at its slow pace), 1 once one gave bytes,
@@ -146,7 +144,8 @@ struct StreamReaderSource {
     int (*problem)(const void* stream);
 };
 
-// StreamReaderCreate with the pauses and the source given; a null source is the drive's
-// stream. Benchmarks and tests use it to shorten the pauses or to stand in for a drive.
+// A reader over drive `drive` with the pauses and the source given; a null source is the
+// drive's stream. Benchmarks and tests use it to shorten the pauses or to stand in for a
+// drive.
 StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing& pacing,
                                      const StreamReaderSource* source);
