@@ -41,6 +41,15 @@ std::string TempFolder() {
     return folder;
 }
 
+// How the framework's settings program (xscreensaver-settings 6.06) steps a spin box of
+// whole numbers, measured with its arrows: by 1 where high - low is at most 500, else by
+// (high - low) / 100 rounded (1-510 by 5, 1-1000 by 10). A typed number is moved to the
+// nearest low + n steps (20 in 5-1000 shows 25), so only those values can be had.
+int FrameworkStep(int low, int high) {
+    int range = high - low;
+    return range <= 500 ? 1 : (range + 50) / 100;
+}
+
 }  // namespace
 
 TEST(X11Settings, FileUnderOptionsWithTheSameLimits) {
@@ -203,7 +212,8 @@ TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
 
 // The framework's settings program turns each control into an option: every one it can
 // write must be one the program takes, each number within the setting's limits with the
-// setting's default (a control at its default writes nothing), and each shows its value.
+// setting's default (a control at its default writes nothing), each shows its value, and
+// every value in its range can be typed and reached with the arrows.
 TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     std::ifstream file(VELLOMAR_X11_XML);
     ASSERT_TRUE(file.good());
@@ -251,6 +261,26 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
         EXPECT_EQ(number.range.lowest, low);
         EXPECT_LE(high, number.range.highest);
         EXPECT_LT(low, high);
+        EXPECT_EQ(1, FrameworkStep(low, high)) << low << " to " << high;
+    }
+    // Values a user asks for, each of which the page must give as typed.
+    struct Wanted {
+        int line;
+        const char* arg;
+        int value;
+    } wanted[] = {
+        {__LINE__, "--rows %", 2},   {__LINE__, "--rows %", 10},  {__LINE__, "--delay %", 10},
+        {__LINE__, "--delay %", 20}, {__LINE__, "--delay %", 50}, {__LINE__, "--delay %", 100},
+    };
+    for (const Wanted& w : wanted) {
+        const testing::ScopedTrace row(__FILE__, w.line, testing::Message() << w.arg << " " << w.value);
+        auto* control = find("arg", w.arg);
+        ASSERT_NE(nullptr, control);
+        int low = atoi((*control)["low"].c_str());
+        int high = atoi((*control)["high"].c_str());
+        EXPECT_LE(low, w.value);
+        EXPECT_GE(high, w.value);
+        EXPECT_EQ(0, (w.value - low) % FrameworkStep(low, high)) << "the page shows another value";
     }
     // Small row counts are reached with the rows box, a whole frame with its own box.
     EXPECT_LE(atoi((*find("arg", "--rows %"))["high"].c_str()), FullFrameRows);
