@@ -213,7 +213,8 @@ TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
 // The framework's settings program turns each control into an option: every one it can
 // write must be one the program takes, each number within the setting's limits with the
 // setting's default (a control at its default writes nothing), each shows its value, and
-// every value in its range can be typed and reached with the arrows.
+// every value in its range can be typed and reached with the arrows. Every command line it
+// writes leaves the settings file unread: under the framework the page is the settings.
 TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     std::ifstream file(VELLOMAR_X11_XML);
     ASSERT_TRUE(file.good());
@@ -286,9 +287,7 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     EXPECT_LE(atoi((*find("arg", "--rows %"))["high"].c_str()), FullFrameRows);
     ASSERT_NE(nullptr, find("arg-set", "--full-frame"));
     ASSERT_NE(nullptr, find("arg-set", "--fps"));
-    ASSERT_NE(nullptr, find("arg-unset", "--no-settings-file"));
     ASSERT_NE(nullptr, find("arg", "--folder %"));
-    ASSERT_NE(nullptr, find("arg", "--root"));
 
     // Every command line the controls can make parses: each number at its low and at its
     // high end, each box both ways, the folder given.
@@ -307,8 +306,10 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
                     words.push_back(arg.substr(0, percent));
                     arg = value;
                 }
-                if (!arg.empty()) {
-                    words.push_back(arg);
+                // The framework's daemon runs the line through the shell, one word a switch.
+                std::istringstream split(arg);
+                for (std::string word; split >> word;) {
+                    words.push_back(word);
                 }
             }
             std::vector<const char*> arguments = {"vellomar"};
@@ -321,7 +322,7 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
             EXPECT_EQ(SaverRoot, options.mode);
             EXPECT_STREQ("/some/folder", options.folder);
             EXPECT_EQ(boxes == 1, options.fps);
-            EXPECT_EQ(boxes == 1, options.settingsFile);
+            EXPECT_FALSE(options.settingsFile);
             EXPECT_EQ(boxes ? FullFrameRows : atoi((*find("arg", "--rows %"))[end ? "high" : "low"].c_str()),
                       options.rows.value);
         }
