@@ -21,13 +21,48 @@ bool WriteAll(const SettingsFile& file, const char* path, const SaverSettings& s
            WriteNumberKey(file, path, kHeightSetting.key, settings.Height);
 }
 
-// A null key removes the whole section. A user without a file of their own has nothing to
-// give up; asking the profile functions anyway could create the file.
-bool GiveUpUserSection(const SettingsFile& file) {
-    if (!file.userFileName[0] || GetFileAttributesA(file.userFileName) == INVALID_FILE_ATTRIBUTES) {
+// No profile value can hold a line break: a read that gives this back found no key.
+const char kNoValue[] = "\n";
+
+// Whether the user's file holds one of the five keys, each of which the reader takes
+// before the Windows folder's. The profile functions answer a file they cannot open as
+// one without keys, so a file that cannot be read now counts as holding them.
+bool UserFileHoldsAKey(const SettingsFile& file) {
+    HANDLE opened = CreateFileA(file.userFileName, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
         return true;
     }
-    return WritePrivateProfileStringA(file.section, nullptr, nullptr, file.userFileName) != 0;
+    CloseHandle(opened);
+    const char* const keys[] = {kDriveKey, kDelaySetting.key, kRowsSetting.key,
+                                kWidthSetting.key, kHeightSetting.key};
+    for (const char* key : keys) {
+        char value[sizeof kNoValue];
+        GetPrivateProfileStringA(file.section, key, kNoValue, value, sizeof value,
+                                 file.userFileName);
+        if (strcmp(value, kNoValue) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Afterwards the user's file hides none of the Windows folder's keys. A null key removes
+// the whole section. A user without a file of their own has nothing to give up; asking
+// the profile functions anyway could create the file. A folder in the file's place can
+// neither be emptied nor hold a key, and a file that cannot be written (read-only, or
+// held open by another program) hides nothing where it holds none of the keys.
+bool GiveUpUserSection(const SettingsFile& file) {
+    if (!file.userFileName[0]) {
+        return true;
+    }
+    DWORD attributes = GetFileAttributesA(file.userFileName);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return true;
+    }
+    return WritePrivateProfileStringA(file.section, nullptr, nullptr, file.userFileName) != 0 ||
+           !UserFileHoldsAKey(file);
 }
 
 // The folder of the user's file; its parent, the application data folder, exists for

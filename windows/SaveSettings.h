@@ -10,11 +10,14 @@
 //    user's own file gives up its section (where it has one), so that it hides none of
 //    them: one place again, and what an administrator saves later applies to this user
 //    too.
+//    A user's file that cannot give it up but holds none of the keys (a folder in its
+//    place, a read-only file without them) hides nothing either.
 // 2. Where the Windows folder's file cannot be written (a standard user of the 64-bit
-//    module; Windows virtualizes only 32-bit programs), or the user's section cannot be
-//    given up: to the user's own file, its folder made where missing. It is read first,
+//    module; Windows virtualizes only 32-bit programs), or the user's file keeps one of
+//    the keys: to the user's own file, its folder made where missing. It is read first,
 //    so from then on this user's settings are these, whatever an administrator saves
 //    later in the Windows folder, until the user deletes the file.
 //
-// >0: written; <0: neither place could be written (nothing need have changed).
+// >0: written where the next load reads it; <0: not (neither place could be written; the
+// Windows folder's file may have been, under keys of the user's file that hide it).
 int SaveSaverSettings(const SettingsFile& file, const SaverSettings& settings);

@@ -185,6 +185,10 @@ TEST(HostSystem, FullScreenClosesOnUserInputOnly) {
         {__LINE__, "left button", [] { SendClick(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }},
         {__LINE__, "right button", [] { SendClick(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }},
         {__LINE__, "middle button", [] { SendClick(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }},
+        {__LINE__, "back button", [] { SendClick(MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1); }},
+        {__LINE__, "wheel away", [] { SendWheel(MOUSEEVENTF_WHEEL, WHEEL_DELTA); }},
+        {__LINE__, "wheel towards", [] { SendWheel(MOUSEEVENTF_WHEEL, -WHEEL_DELTA); }},
+        {__LINE__, "tilt wheel", [] { SendWheel(MOUSEEVENTF_HWHEEL, WHEEL_DELTA); }},
         {__LINE__, "move right", [] { MovePointerTo(540, 400); }},
         {__LINE__, "move up", [] { MovePointerTo(500, 380); }},
     };

@@ -1,7 +1,8 @@
 // The two places of the settings file under Wine, against the real profile functions: what
 // is read when the Windows folder's file, the user's own file or both are there, and where
 // the dialog's save goes when one or both cannot be written. A folder in a file's place
-// makes it unwritable even for root.
+// makes it unwritable even for root; a handle that shares no writing keeps a file from
+// being written, one that shares nothing keeps it from being read too.
 #include "core/SettingsStore.h"
 #include "windows/SaveSettings.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 const char* const kNone = nullptr;
 const char* const kBlocked = "blocked";
+const char* const kFolderInPlace = "folder";
 
 struct Places {
     std::string shared;      // C:\windows\vellomar.ini
@@ -39,7 +41,8 @@ void Remove(const std::string& path) {
 }
 
 // Puts a file in place, a folder in its place (kBlocked), or nothing (kNone). The user's
-// file is blocked by a file where its folder should be.
+// file is blocked by a file where its folder should be, or has a folder in its own place
+// (kFolderInPlace).
 ::testing::AssertionResult Arrange(const Places& places, const char* shared, const char* user) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr);  // the profile cache
     Remove(places.user);
@@ -49,9 +52,15 @@ void Remove(const std::string& path) {
                            : shared && !TestWriteFile(places.shared.c_str(), std::string(shared))) {
         return ::testing::AssertionFailure() << "cannot arrange " << places.shared;
     }
-    if (user == kBlocked ? !TestWriteFile(places.userFolder.c_str(), std::string())
-                         : user && !(CreateDirectoryA(places.userFolder.c_str(), nullptr) &&
-                                     TestWriteFile(places.user.c_str(), std::string(user)))) {
+    bool arranged = true;
+    if (user == kBlocked) {
+        arranged = TestWriteFile(places.userFolder.c_str(), std::string());
+    } else if (user) {
+        arranged = CreateDirectoryA(places.userFolder.c_str(), nullptr) &&
+                   (user == kFolderInPlace ? CreateDirectoryA(places.user.c_str(), nullptr)
+                                           : TestWriteFile(places.user.c_str(), std::string(user)));
+    }
+    if (!arranged) {
         return ::testing::AssertionFailure() << "cannot arrange " << places.user;
     }
     return ::testing::AssertionSuccess();
@@ -143,34 +152,55 @@ TEST_F(SettingsPlaces, UserFileKeyByKeyBeforeTheWindowsFolders) {
     }
 }
 
+// The result says whether the next load finds what was saved: a save that reached the
+// Windows folder's file alone succeeded where the user's file hides none of its keys.
 TEST_F(SettingsPlaces, SaveGoesWhereTheNextLoadLooks) {
     const SaverSettings saved = {250, 4, 'T', 40, 30};
     const char* const kOldUser = "[Vellomar]\r\nDelay=9\r\nRows=9\r\n";
+    const char* const kOtherUser = "[Other]\r\nDelay=9\r\n";
+    // While the save runs, the user's file is held open by a handle that shares reading
+    // alone (it cannot be written) or nothing (it cannot be read either).
+    const DWORD kFree = ~0u, kNoWrites = FILE_SHARE_READ, kNoReads = 0;
     struct Case {
         int line;
         const char* shared;
         const char* user;
+        DWORD userShare;
         int result;
         const char* sharedAfter;  // the file's text afterwards; null: as arranged
         const char* userAfter;
     } cases[] = {
         // The Windows folder's file where it can be written; no user file is made.
-        {__LINE__, kNone, kNone, 1, kSavedText, "(none)"},
-        {__LINE__, kSharedText, kNone, 1, kSavedText, "(none)"},
+        {__LINE__, kNone, kNone, kFree, 1, kSavedText, "(none)"},
+        {__LINE__, kSharedText, kNone, kFree, 1, kSavedText, "(none)"},
         // There, a user file gives up its section so that it hides nothing.
-        {__LINE__, kSharedText, kOldUser, 1, kSavedText, ""},
+        {__LINE__, kSharedText, kOldUser, kFree, 1, kSavedText, ""},
+        // One that cannot give it up hides nothing all the same where it holds none of
+        // the keys: a folder, or a file without them.
+        {__LINE__, kSharedText, kFolderInPlace, kFree, 1, kSavedText, "(none)"},
+        {__LINE__, kSharedText, kOtherUser, kNoWrites, 1, kSavedText, nullptr},
         // Else the user's own file, its folder made.
-        {__LINE__, kBlocked, kNone, 1, nullptr, kSavedText},
-        {__LINE__, kBlocked, kOldUser, 1, nullptr,
+        {__LINE__, kBlocked, kNone, kFree, 1, nullptr, kSavedText},
+        {__LINE__, kBlocked, kOldUser, kFree, 1, nullptr,
          "[Vellomar]\r\nDelay=250\r\nRows=4\r\nDrive=T\r\nWidth=40\r\nHeight=30\r\n"},
-        // Neither place.
-        {__LINE__, kBlocked, kBlocked, -1, nullptr, nullptr},
+        // Neither place: the Windows folder's keys written, but hidden by the user's, or
+        // maybe hidden by a file that cannot be read.
+        {__LINE__, kBlocked, kBlocked, kFree, -1, nullptr, nullptr},
+        {__LINE__, kSharedText, kOldUser, kNoWrites, -1, kSavedText, nullptr},
+        {__LINE__, kSharedText, kOldUser, kNoReads, -1, kSavedText, nullptr},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
         ASSERT_TRUE(Arrange(places_, c.shared, c.user));
         std::string sharedBefore = Text(places_.shared), userBefore = Text(places_.user);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.userShare != kFree) {
+            held = CreateFileA(places_.user.c_str(), GENERIC_READ, c.userShare, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held) << "cannot hold " << places_.user;
+        }
         EXPECT_EQ(c.result, SaveSaverSettings(file_, saved));
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         EXPECT_EQ(c.sharedAfter ? c.sharedAfter : sharedBefore, Text(places_.shared));
         EXPECT_EQ(c.userAfter ? c.userAfter : userBefore, Text(places_.user));
         if (c.result > 0) {

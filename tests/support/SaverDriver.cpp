@@ -44,11 +44,12 @@ void KeyEvent(WORD key, bool up) {
     SendOne(input);
 }
 
-void MouseEvent(DWORD flags, LONG x, LONG y) {
+void MouseEvent(DWORD flags, LONG x, LONG y, DWORD data = 0) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dx = x;
     input.mi.dy = y;
+    input.mi.mouseData = data;
     input.mi.dwFlags = flags;
     SendOne(input);
 }
@@ -237,9 +238,13 @@ void TypeText(const char* text) {
     }
 }
 
-void SendClick(DWORD down, DWORD up) {
-    MouseEvent(down, 0, 0);
-    MouseEvent(up, 0, 0);
+void SendClick(DWORD down, DWORD up, DWORD buttons) {
+    MouseEvent(down, 0, 0, buttons);
+    MouseEvent(up, 0, 0, buttons);
+}
+
+void SendWheel(DWORD wheel, int delta) {
+    MouseEvent(wheel, 0, 0, (DWORD)delta);
 }
 
 void SendMouseMove(int dx, int dy) {

@@ -78,8 +78,13 @@ bool PumpUntil(DWORD milliseconds, Condition condition) {
 void SendKey(WORD virtualKey);
 void SendKeyWith(WORD modifier, WORD virtualKey);
 void TypeText(const char* text);
-// A press and release of mouse buttons where the pointer is (default: the left one).
-void SendClick(DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP);
+// A press and release of mouse buttons where the pointer is (default: the left one);
+// `buttons` says which X buttons (XBUTTON1, XBUTTON2) for MOUSEEVENTF_XDOWN and XUP.
+void SendClick(DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP, DWORD buttons = 0);
+// A turn of the wheel (MOUSEEVENTF_WHEEL, or MOUSEEVENTF_HWHEEL for the tilt wheel) by
+// `delta`: WHEEL_DELTA is one notch away from the user (or to the right), its negative
+// one towards the user (or to the left).
+void SendWheel(DWORD wheel, int delta);
 // A pointer movement by dx, dy pixels from where it is.
 void SendMouseMove(int dx, int dy);
 // The pointer to screen pixel (x, y) on the primary monitor; returns once the system

@@ -41,6 +41,15 @@ std::string TempFolder() {
     return folder;
 }
 
+// How the framework's settings program (xscreensaver-settings 6.06) steps a spin box of
+// whole numbers, measured with its arrows: by 1 where high - low is at most 500, else by
+// (high - low) / 100 rounded (1-510 by 5, 1-1000 by 10). A typed number is moved to the
+// nearest low + n steps (20 in 5-1000 shows 25), so only those values can be had.
+int FrameworkStep(int low, int high) {
+    int range = high - low;
+    return range <= 500 ? 1 : (range + 50) / 100;
+}
+
 }  // namespace
 
 TEST(X11Settings, FileUnderOptionsWithTheSameLimits) {
@@ -203,7 +212,9 @@ TEST(DesktopGrab, AllowedOnlyWhereTheUserSaysSo) {
 
 // The framework's settings program turns each control into an option: every one it can
 // write must be one the program takes, each number within the setting's limits with the
-// setting's default (a control at its default writes nothing), and each shows its value.
+// setting's default (a control at its default writes nothing), each shows its value, and
+// every value in its range can be typed and reached with the arrows. Every command line it
+// writes leaves the settings file unread: under the framework the page is the settings.
 TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
     std::ifstream file(VELLOMAR_X11_XML);
     ASSERT_TRUE(file.good());
@@ -251,14 +262,32 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
         EXPECT_EQ(number.range.lowest, low);
         EXPECT_LE(high, number.range.highest);
         EXPECT_LT(low, high);
+        EXPECT_EQ(1, FrameworkStep(low, high)) << low << " to " << high;
+    }
+    // Values a user asks for, each of which the page must give as typed.
+    struct Wanted {
+        int line;
+        const char* arg;
+        int value;
+    } wanted[] = {
+        {__LINE__, "--rows %", 2},   {__LINE__, "--rows %", 10},  {__LINE__, "--delay %", 10},
+        {__LINE__, "--delay %", 20}, {__LINE__, "--delay %", 50}, {__LINE__, "--delay %", 100},
+    };
+    for (const Wanted& w : wanted) {
+        const testing::ScopedTrace row(__FILE__, w.line, testing::Message() << w.arg << " " << w.value);
+        auto* control = find("arg", w.arg);
+        ASSERT_NE(nullptr, control);
+        int low = atoi((*control)["low"].c_str());
+        int high = atoi((*control)["high"].c_str());
+        EXPECT_LE(low, w.value);
+        EXPECT_GE(high, w.value);
+        EXPECT_EQ(0, (w.value - low) % FrameworkStep(low, high)) << "the page shows another value";
     }
     // Small row counts are reached with the rows box, a whole frame with its own box.
     EXPECT_LE(atoi((*find("arg", "--rows %"))["high"].c_str()), FullFrameRows);
     ASSERT_NE(nullptr, find("arg-set", "--full-frame"));
     ASSERT_NE(nullptr, find("arg-set", "--fps"));
-    ASSERT_NE(nullptr, find("arg-unset", "--no-settings-file"));
     ASSERT_NE(nullptr, find("arg", "--folder %"));
-    ASSERT_NE(nullptr, find("arg", "--root"));
 
     // Every command line the controls can make parses: each number at its low and at its
     // high end, each box both ways, the folder given.
@@ -277,8 +306,10 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
                     words.push_back(arg.substr(0, percent));
                     arg = value;
                 }
-                if (!arg.empty()) {
-                    words.push_back(arg);
+                // The framework's daemon runs the line through the shell, one word a switch.
+                std::istringstream split(arg);
+                for (std::string word; split >> word;) {
+                    words.push_back(word);
                 }
             }
             std::vector<const char*> arguments = {"vellomar"};
@@ -291,7 +322,7 @@ TEST(SettingsDescription, EveryControlIsAnOptionWithinTheLimits) {
             EXPECT_EQ(SaverRoot, options.mode);
             EXPECT_STREQ("/some/folder", options.folder);
             EXPECT_EQ(boxes == 1, options.fps);
-            EXPECT_EQ(boxes == 1, options.settingsFile);
+            EXPECT_FALSE(options.settingsFile);
             EXPECT_EQ(boxes ? FullFrameRows : atoi((*find("arg", "--rows %"))[end ? "high" : "low"].c_str()),
                       options.rows.value);
         }

@@ -50,6 +50,11 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_MBUTTONDBLCLK:
         case WM_XBUTTONDOWN:
         case WM_XBUTTONDBLCLK:
+        // A turn of either wheel is the user's hand on the mouse as much as a press is.
+        // The window has no non-client area (a bare popup over the whole virtual screen),
+        // so none of the WM_NC* mouse messages ever comes.
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
             AcceptClose(window);
             return 0;
         case WM_MOUSEMOVE:
