@@ -4,7 +4,8 @@
 #include "platform/Platform.h"
 
 // 1 when the file was written, and also for null bits (nothing to save, no file
-// touched); 0 when the file cannot be opened. A failed write is not noticed.
+// touched); 0 when the file cannot be opened, or a write or its close fails (what was
+// written stays).
 int SaveFrameBMP(const BYTE* bits, int width, int height, const char* path);
 
 enum { kFrameBMPHeaderSize = 54 };
