@@ -36,14 +36,14 @@ struct X11SaverRecord {
     FpsMeter fps;
     std::string capturePath;
     FolderSource folder;  // the model's source
-    // Why the folder cannot be read, while it cannot: shown in the window instead of
-    // the picture. Empty once it can be (also while it holds no file to show).
+    // Why the folder cannot be read, or what of it the reader cannot get, while that
+    // lasts: shown in the window instead of the picture. Empty once it can be read (also
+    // while it holds no file to show).
     std::string folderProblem;
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
     timespec holdEnd;
-    timespec nextRetry;  // while the folder cannot be read: when it is looked at again
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;
