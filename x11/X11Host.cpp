@@ -303,7 +303,7 @@ void Run() {
         }
         now = Now();
         int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
-        if (!Holding() && x.model.owedStep && timeout > kSaverCatchUpMs) {
+        if (!Holding() && x.model.owedStep && !PictureShowsMessage() && timeout > kSaverCatchUpMs) {
             timeout = kSaverCatchUpMs;
         }
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {

@@ -244,6 +244,10 @@ bool PictureShowsFrame(void) {
     return SaverModelShowsFrame(&X11Saver.model);
 }
 
+bool PictureShowsMessage(void) {
+    return !PictureMessage().empty();
+}
+
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
@@ -281,6 +285,11 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
+    // A step would draw the frame over the message; the picture comes back whole, from
+    // the frame bits, once the message goes.
+    if (PictureShowsMessage()) {
+        return;
+    }
     // A step whose strip the reader has not got ready yet leaves the screen as it is; the
     // loop tries it again soon.
     // The meter lies over the picture: what it covers is put back first, so that the copy
@@ -310,6 +319,13 @@ void StepPicture(void) {
 int CapturePicture(void) {
     X11SaverRecord& x = X11Saver;
     FrameStore& frame = x.model.frame;
+    // The frame bits are not what the user sees (a white frame, or the bytes of what
+    // could be read before the problem came).
+    if (PictureShowsMessage()) {
+        fprintf(stderr, "vellomar: the held frame was not written to %s: the window shows a message, not the picture\n",
+                x.capturePath.c_str());
+        return 0;
+    }
     // Unrolled, as the model's capture does: no step runs during a hold, so the bits are
     // what the screen shows.
     FrameStoreUnroll(&frame);
