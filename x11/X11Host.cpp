@@ -3,11 +3,12 @@
 // Standalone, it behaves as the Windows saver full screen: P holds the picture for 30 s,
 // R resumes, C during a hold writes the capture, and any other key, a button or a
 // pointer move of more than a few pixels ends it with status 0. In the framework's modes
-// input is not read; the framework ends the program with a signal. The loop never touches
-// the folder: the reader's thread alone does, and the loop only asks the model how it
-// goes.
+// input is not read; the framework ends the program with a signal, which here too takes
+// the window down first (EndSignals.h). The loop never touches the folder: the reader's
+// thread alone does, and the loop only asks the model how it goes.
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
+#include "x11/EndSignals.h"
 #include "x11/FolderCheck.h"
 #include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
@@ -254,6 +255,16 @@ void NoteFolder(bool paint) {
     }
 }
 
+// A signal that ends the program came: it ends as after a key, and then by that signal.
+void CheckEndSignal() {
+    X11SaverRecord& x = X11Saver;
+    int signal = TakeEndSignal();
+    if (signal > 0) {
+        x.endSignal = signal;
+        x.exitStatus = 128 + signal;
+    }
+}
+
 // One read of the connection per wake-up, and none when nothing came: the loop runs up to
 // 200 times a second, and every read that finds nothing is a system call for nothing.
 void Run() {
@@ -313,8 +324,15 @@ void Run() {
         if (SaverModelShowsFrame(&x.model) && timeout > kFolderLookMs) {
             timeout = kFolderLookMs;
         }
-        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        readable = poll(&connection, 1, timeout) > 0;
+        pollfd ready[2] = {{EndSignalDescriptor(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+        bool signalled = false;
+        if (poll(ready, 2, timeout) > 0) {
+            signalled = (ready[0].revents & POLLIN) != 0;
+            readable = (ready[1].revents & POLLIN) != 0;
+        }
+        if (signalled) {
+            CheckEndSignal();
+        }
     }
 }
 
@@ -338,6 +356,10 @@ int main(int argc, char** argv) {
     X11Settings settings;
     LoadX11Settings(options, &settings);
     X11SaverRecord& x = X11Saver;
+    // From here on the signals that end the program are caught: once the loop runs, they
+    // end it the way a key does.
+    CatchEndSignals();
+    sigset_t signals;
     // Standalone, a folder typed wrong is the user's to hear of at once, before a window
     // covers the screen; but a folder that does not answer is waited for only a moment,
     // and then told in the window once it answers. Under the framework it is told in the
@@ -345,13 +367,20 @@ int main(int argc, char** argv) {
     int folderError = 0;
     bool answered = false;
     if (options.mode == SaverStandalone) {
+        BlockEndSignals(&signals);
         answered = CheckFolder(settings.folder, kFolderAnswerMs, &folderError) > 0;
+        RestoreSignals(&signals);
     }
     if (answered && (folderError == ENOENT || folderError == ENOTDIR)) {
         return Fail("there is no folder '" + settings.folder + "'");
     }
     if (answered && folderError != 0) {
         return Fail("cannot read the folder '" + settings.folder + "': " + strerror(folderError));
+    }
+    // One that came during the wait ends the program before a window shows.
+    int early = TakeEndSignal();
+    if (early > 0) {
+        EndBySignal(early);
     }
     FolderSourceInit(&x.folder, settings.folder);
     x.model.source = &x.folder.source;
@@ -368,15 +397,23 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     // As on Windows, a display that cannot show the colours never has its files read.
+    BlockEndSignals(&signals);
     SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
+    RestoreSignals(&signals);
     NoteFolder(false);
     if (options.fps) {
         StartFpsMeter();
     }
     SetupPicture();
     Run();
+    // The same end after a key and a signal: the reader is stopped (a thread blocked in
+    // a read ends once the read returns), the window and the grabs go, and the server
+    // drops what is left of ours with the connection.
     FreePicture();
     CloseSaverWindow();
     XCloseDisplay(x.display);
+    if (x.endSignal > 0) {
+        EndBySignal(x.endSignal);
+    }
     return x.exitStatus;
 }

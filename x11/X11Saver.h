@@ -50,6 +50,7 @@ struct X11SaverRecord {
     int pointerY;
     bool pointerKnown;
     int exitStatus;  // -1 while the saver runs
+    int endSignal;   // the signal that ended it (EndSignals.h), or 0
 };
 
 extern X11SaverRecord X11Saver;

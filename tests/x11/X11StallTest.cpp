@@ -236,6 +236,13 @@ TEST(X11Stall, TheScreenComesBackAtOnceWhileTheFolderDoesNotAnswer) {
         {__LINE__, {"unlisted"}, "openwait", "opening", false, 0},
         // The first open waits: the start does not wait for it long.
         {__LINE__, {"openwait"}, nullptr, "opening", false, 0},
+        {__LINE__, {"openwait"}, nullptr, "opening", false, SIGTERM},
+        {__LINE__, {}, "stall", "stalled", false, SIGTERM},
+        {__LINE__, {}, "stall", "stalled", false, SIGINT},
+        {__LINE__, {}, "stall", "stalled", false, SIGHUP},
+        {__LINE__, {}, "stall", "stalled", false, SIGQUIT},
+        {__LINE__, {}, "stall", "stalled", true, SIGTERM},
+        {__LINE__, {"unlisted"}, "openwait", "opening", true, SIGTERM},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, c.signal ? strsignal(c.signal) : "a key");
