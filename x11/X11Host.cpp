@@ -29,6 +29,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <new>
+
 X11SaverRecord X11Saver;
 
 namespace {
@@ -247,7 +249,7 @@ void NoteFolder(bool paint) {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder.folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder->folder.c_str(), problem.c_str());
     }
     x.folderProblem = problem;
     if (paint) {
@@ -382,8 +384,12 @@ int main(int argc, char** argv) {
     if (early > 0) {
         EndBySignal(early);
     }
-    FolderSourceInit(&x.folder, settings.folder);
-    x.model.source = &x.folder.source;
+    x.folder = new (std::nothrow) FolderSource;
+    if (!x.folder) {
+        return Fail("not enough memory");
+    }
+    FolderSourceInit(x.folder, settings.folder);
+    x.model.source = &x.folder->source;
     x.exitStatus = -1;
     x.capturePath = settings.capture;
     x.display = XOpenDisplay(options.display);

@@ -107,7 +107,7 @@ std::string PictureMessage() {
         return kColorDepthText;
     }
     if (!x.folderProblem.empty()) {
-        return "The folder " + x.folder.folder + " cannot be read: " + x.folderProblem + ".";
+        return "The folder " + x.folder->folder + " cannot be read: " + x.folderProblem + ".";
     }
     bool frameLaidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
     if (frameLaidOut && (!m.frame.bits || x.imageSlices.rows == 0)) {

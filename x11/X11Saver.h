@@ -35,7 +35,11 @@ struct X11SaverRecord {
     bool showFps;       // -fps: the meter's lines in the lower left corner
     FpsMeter fps;
     std::string capturePath;
-    FolderSource folder;  // the model's source
+    // The model's source, on the heap and never freed: the reader's thread reads it (the
+    // folder's name at every walk) for as long as it runs, and a thread blocked in a
+    // read of a folder that does not answer runs on past the end of main and through the
+    // static destructors.
+    FolderSource* folder;
     // Why the folder cannot be read, or what of it the reader cannot get, while that
     // lasts: shown in the window instead of the picture. Empty once it can be read (also
     // while it holds no file to show).
