@@ -121,10 +121,13 @@ std::string PictureMessage() {
 void PaintMessage(const std::string& text) {
     X11SaverRecord& x = X11Saver;
     Screen* screen = DefaultScreenOfDisplay(x.display);
+    // The font first: its first load is a round trip, which would otherwise leave the
+    // window white without its words for that long.
+    XFontStruct* font = PictureFont();
     XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
     XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
     XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
-    if (!PictureFont()) {
+    if (!font) {
         return;
     }
     XSetFont(x.display, x.gc, x.font->fid);
