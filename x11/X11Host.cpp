@@ -3,9 +3,13 @@
 // Standalone, it behaves as the Windows saver full screen: P holds the picture for 30 s,
 // R resumes, C during a hold writes the capture, and any other key, a button or a
 // pointer move of more than a few pixels ends it with status 0. In the framework's modes
-// input is not read; the framework ends the program with a signal.
+// input is not read; the framework ends the program with a signal, which here too takes
+// the window down first (EndSignals.h). The loop never touches the folder: the reader's
+// thread alone does, and the loop only asks the model how it goes.
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
+#include "x11/EndSignals.h"
+#include "x11/FolderCheck.h"
 #include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Picture.h"
@@ -17,7 +21,6 @@
 #include <X11/keysym.h>
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,15 +29,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <new>
+
 X11SaverRecord X11Saver;
 
 namespace {
 
 // How often a running desktop grab is looked at.
 const int kGrabPollMs = 20;
-// How often a folder that cannot be read is tried again (a disk not yet plugged in, a
-// folder not yet made).
-const int kFolderRetryMs = 1000;
+// How long, at most, the loop sleeps before it asks again whether the folder can be read.
+const int kFolderLookMs = 1000;
+// How long a standalone start waits to hear whether the folder typed can be opened.
+const int kFolderAnswerMs = 500;
 
 const int kStatusBadInput = 2;
 
@@ -215,56 +221,49 @@ void CheckWindowGone(unsigned long errorsBefore) {
     }
 }
 
-// Why `folder` cannot be read (errno; ENOENT also for a path that names no folder), or 0
-// when it can be opened as a folder.
-int FolderError(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOTDIR ? ENOENT : errno;
+// What the window and standard error say of the reader's problem (SaverModelReadProblem),
+// or "" for none. A path that names no folder is told as one that is not there.
+std::string ReadProblemText(int problem) {
+    if (problem == 0) {
+        return "";
     }
-    close(fd);
-    return 0;
+    if (problem == ENOENT || problem == ENOTDIR) {
+        return "there is no such folder";
+    }
+    if (problem == FileSourceNoMemory) {
+        return "not enough memory";
+    }
+    return strerror(problem > 0 ? problem : EIO);
 }
 
-std::string FolderProblem(const std::string& folder) {
-    int error = FolderError(folder);
-    return error == 0 ? "" : error == ENOENT ? "there is no such folder" : strerror(error);
-}
-
-// Looks whether the folder can be read, and tells it once on standard error (the framework
-// keeps its programs' standard error in its log) when it cannot. The reader walks the
-// folder on its own thread and tries it again by itself; it says when a walk could not
-// start or failed, and only then (or while the folder is known to be missing) is the
-// folder looked at here for the reason. The window shows the reason instead of the
-// picture while there is one, and the picture again once there is none.
-void NoteFolder(bool always) {
+// Asks the model whether the folder can be read, and tells it once on standard error
+// (the framework keeps its programs' standard error in its log) when that changes to a
+// problem. The reader alone touches the folder, on its own thread, and tries it again by
+// itself; asking costs a lock and no system call, so it is asked at every wake-up. The
+// window shows the problem instead of the picture while there is one, and the picture
+// again once there is none.
+void NoteFolder(bool paint) {
     X11SaverRecord& x = X11Saver;
-    x.nextRetry = Later(Now(), kFolderRetryMs);
-    std::string problem;
-    if (always || !x.folderProblem.empty() || SaverModelDriveFails(&x.model)) {
-        problem = FolderProblem(x.folder.folder);
-    }
+    std::string problem = ReadProblemText(SaverModelReadProblem(&x.model));
     if (problem == x.folderProblem) {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder.folder.c_str(),
-                problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder->folder.c_str(), problem.c_str());
     }
     x.folderProblem = problem;
-    if (!always) {
+    if (paint) {
         PaintPicture(0, 0, x.width, x.height);
     }
 }
 
-bool WaitingForFolder() {
+// A signal that ends the program came: it ends as after a key, and then by that signal.
+void CheckEndSignal() {
     X11SaverRecord& x = X11Saver;
-    return SaverModelShowsFrame(&x.model) && (!x.folderProblem.empty() || SaverModelDriveFails(&x.model));
-}
-
-void WatchFolder() {
-    if (WaitingForFolder() && Reached(Now(), X11Saver.nextRetry)) {
-        NoteFolder(false);
+    int signal = TakeEndSignal();
+    if (signal > 0) {
+        x.endSignal = signal;
+        x.exitStatus = 128 + signal;
     }
 }
 
@@ -306,7 +305,7 @@ void Run() {
         } else if (!Holding() && x.model.owedStep) {
             StepPicture();  // the reader had not got the strip ready: it comes a little late
         }
-        WatchFolder();
+        NoteFolder(true);
         CheckDesktopGrab();
         XFlush(display);
         CheckWindowGone(errors);
@@ -317,18 +316,25 @@ void Run() {
         }
         now = Now();
         int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
-        if (!Holding() && x.model.owedStep && timeout > kSaverCatchUpMs) {
+        if (!Holding() && x.model.owedStep && !PictureShowsMessage() && timeout > kSaverCatchUpMs) {
             timeout = kSaverCatchUpMs;
         }
         if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
             timeout = kGrabPollMs;
         }
-        if (WaitingForFolder()) {
-            int retry = MsUntil(now, x.nextRetry);
-            timeout = retry < timeout ? retry : timeout;
+        // A problem that comes during a hold or between steps far apart is seen soon.
+        if (SaverModelShowsFrame(&x.model) && timeout > kFolderLookMs) {
+            timeout = kFolderLookMs;
         }
-        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        readable = poll(&connection, 1, timeout) > 0;
+        pollfd ready[2] = {{EndSignalDescriptor(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+        bool signalled = false;
+        if (poll(ready, 2, timeout) > 0) {
+            signalled = (ready[0].revents & POLLIN) != 0;
+            readable = (ready[1].revents & POLLIN) != 0;
+        }
+        if (signalled) {
+            CheckEndSignal();
+        }
     }
 }
 
@@ -352,17 +358,38 @@ int main(int argc, char** argv) {
     X11Settings settings;
     LoadX11Settings(options, &settings);
     X11SaverRecord& x = X11Saver;
-    // Standalone, a folder typed wrong is the user's to hear of at once. Under the
-    // framework it is told in the window, and the program waits for the folder to come.
-    int folderError = FolderError(settings.folder);
-    if (options.mode == SaverStandalone && folderError == ENOENT) {
+    // From here on the signals that end the program are caught: once the loop runs, they
+    // end it the way a key does.
+    CatchEndSignals();
+    sigset_t signals;
+    // Standalone, a folder typed wrong is the user's to hear of at once, before a window
+    // covers the screen; but a folder that does not answer is waited for only a moment,
+    // and then told in the window once it answers. Under the framework it is told in the
+    // window, and the program waits for the folder to come.
+    int folderError = 0;
+    bool answered = false;
+    if (options.mode == SaverStandalone) {
+        BlockEndSignals(&signals);
+        answered = CheckFolder(settings.folder, kFolderAnswerMs, &folderError) > 0;
+        RestoreSignals(&signals);
+    }
+    if (answered && (folderError == ENOENT || folderError == ENOTDIR)) {
         return Fail("there is no folder '" + settings.folder + "'");
     }
-    if (options.mode == SaverStandalone && folderError != 0) {
+    if (answered && folderError != 0) {
         return Fail("cannot read the folder '" + settings.folder + "': " + strerror(folderError));
     }
-    FolderSourceInit(&x.folder, settings.folder);
-    x.model.source = &x.folder.source;
+    // One that came during the wait ends the program before a window shows.
+    int early = TakeEndSignal();
+    if (early > 0) {
+        EndBySignal(early);
+    }
+    x.folder = new (std::nothrow) FolderSource;
+    if (!x.folder) {
+        return Fail("not enough memory");
+    }
+    FolderSourceInit(x.folder, settings.folder);
+    x.model.source = &x.folder->source;
     x.exitStatus = -1;
     x.capturePath = settings.capture;
     x.display = XOpenDisplay(options.display);
@@ -376,15 +403,23 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     // As on Windows, a display that cannot show the colours never has its files read.
+    BlockEndSignals(&signals);
     SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
-    NoteFolder(true);
+    RestoreSignals(&signals);
+    NoteFolder(false);
     if (options.fps) {
         StartFpsMeter();
     }
     SetupPicture();
     Run();
+    // The same end after a key and a signal: the reader is stopped (a thread blocked in
+    // a read ends once the read returns), the window and the grabs go, and the server
+    // drops what is left of ours with the connection.
     FreePicture();
     CloseSaverWindow();
     XCloseDisplay(x.display);
+    if (x.endSignal > 0) {
+        EndBySignal(x.endSignal);
+    }
     return x.exitStatus;
 }

@@ -107,7 +107,7 @@ std::string PictureMessage() {
         return kColorDepthText;
     }
     if (!x.folderProblem.empty()) {
-        return "The folder " + x.folder.folder + " cannot be read: " + x.folderProblem + ".";
+        return "The folder " + x.folder->folder + " cannot be read: " + x.folderProblem + ".";
     }
     bool frameLaidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
     if (frameLaidOut && (!m.frame.bits || x.imageSlices.rows == 0)) {
@@ -121,10 +121,13 @@ std::string PictureMessage() {
 void PaintMessage(const std::string& text) {
     X11SaverRecord& x = X11Saver;
     Screen* screen = DefaultScreenOfDisplay(x.display);
+    // The font first: its first load is a round trip, which would otherwise leave the
+    // window white without its words for that long.
+    XFontStruct* font = PictureFont();
     XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
     XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
     XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
-    if (!PictureFont()) {
+    if (!font) {
         return;
     }
     XSetFont(x.display, x.gc, x.font->fid);
@@ -244,6 +247,10 @@ bool PictureShowsFrame(void) {
     return SaverModelShowsFrame(&X11Saver.model);
 }
 
+bool PictureShowsMessage(void) {
+    return !PictureMessage().empty();
+}
+
 void SetupPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
@@ -281,6 +288,11 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
+    // A step would draw the frame over the message; the picture comes back whole, from
+    // the frame bits, once the message goes.
+    if (PictureShowsMessage()) {
+        return;
+    }
     // A step whose strip the reader has not got ready yet leaves the screen as it is; the
     // loop tries it again soon.
     // The meter lies over the picture: what it covers is put back first, so that the copy
@@ -310,6 +322,13 @@ void StepPicture(void) {
 int CapturePicture(void) {
     X11SaverRecord& x = X11Saver;
     FrameStore& frame = x.model.frame;
+    // The frame bits are not what the user sees (a white frame, or the bytes of what
+    // could be read before the problem came).
+    if (PictureShowsMessage()) {
+        fprintf(stderr, "vellomar: the held frame was not written to %s: the window shows a message, not the picture\n",
+                x.capturePath.c_str());
+        return 0;
+    }
     // Unrolled, as the model's capture does: no step runs during a hold, so the bits are
     // what the screen shows.
     FrameStoreUnroll(&frame);

@@ -8,16 +8,22 @@
 // True when the window can show the frame's colours (more than 8 bits per pixel, in a
 // format the strip conversion knows); otherwise only the message is shown.
 bool PictureShowsFrame(void);
+// True while the window shows a message instead of the picture (the colour depth, a
+// folder that cannot be read, a frame too large): then no step is taken and no capture
+// written.
+bool PictureShowsMessage(void);
 // Lays the frame out for the window's current size: white frame bits with the first
 // step's rows at the bottom, an image of the frame's size; then draws the whole window.
 void SetupPicture(void);
 // Draws what lies inside the rectangle (window coordinates).
 void PaintPicture(int x, int y, int width, int height);
 // One scroll step: the frame bits move up, the server moves the shown rows up, and only
-// the new strip is sent. Nothing without a stream (or frame bits).
+// the new strip is sent. Nothing without a stream (or frame bits), or while a message
+// shows.
 void StepPicture(void);
 // Writes the frame bits to the capture file and says on standard error where it was
-// written or why not; 1 when written.
+// written or why not (also that the window shows a message, when it does); 1 when
+// written.
 int CapturePicture(void);
 // Shows the frame rate from now on (-fps), drawn over the picture after every paint and
 // step.

@@ -35,21 +35,26 @@ struct X11SaverRecord {
     bool showFps;       // -fps: the meter's lines in the lower left corner
     FpsMeter fps;
     std::string capturePath;
-    FolderSource folder;  // the model's source
-    // Why the folder cannot be read, while it cannot: shown in the window instead of
-    // the picture. Empty once it can be (also while it holds no file to show).
+    // The model's source, on the heap and never freed: the reader's thread reads it (the
+    // folder's name at every walk) for as long as it runs, and a thread blocked in a
+    // read of a folder that does not answer runs on past the end of main and through the
+    // static destructors.
+    FolderSource* folder;
+    // Why the folder cannot be read, or what of it the reader cannot get, while that
+    // lasts: shown in the window instead of the picture. Empty once it can be read (also
+    // while it holds no file to show).
     std::string folderProblem;
 
     // Timing, on the monotonic clock: the model's timer says which of them runs.
     timespec nextStep;
     timespec holdEnd;
-    timespec nextRetry;  // while the folder cannot be read: when it is looked at again
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;
     int pointerY;
     bool pointerKnown;
     int exitStatus;  // -1 while the saver runs
+    int endSignal;   // the signal that ended it (EndSignals.h), or 0
 };
 
 extern X11SaverRecord X11Saver;

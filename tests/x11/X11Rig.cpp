@@ -185,7 +185,8 @@ std::string MakeTestFolder(const char* what) {
 }
 
 SaverRun StartSaver(const XServer& server, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
+                    const std::vector<std::string>& environment, const std::vector<std::string>& wrapper,
+                    const std::string& program) {
     SaverRun run = {0, MakeTestFolder("stderr") + "/stderr"};
     std::vector<std::string> env = {"DISPLAY=" + server.name, "HOME=" + MakeTestFolder("home"),
                                     "XDG_CONFIG_HOME=" + MakeTestFolder("config")};
@@ -196,7 +197,8 @@ SaverRun StartSaver(const XServer& server, const std::vector<std::string>& argum
         }
         if (key != "DISPLAY=" && key != "HOME=" && key != "XDG_CONFIG_HOME=") env.push_back(setting);
     }
-    std::vector<std::string> words = {VELLOMAR_X11_PROGRAM};
+    std::vector<std::string> words = wrapper;
+    words.push_back(program.empty() ? VELLOMAR_X11_PROGRAM : program);
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_t pid = fork();
     if (pid == 0) {
@@ -210,7 +212,7 @@ SaverRun StartSaver(const XServer& server, const std::vector<std::string>& argum
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(&word[0]);
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     run.pid = pid;
@@ -218,12 +220,19 @@ SaverRun StartSaver(const XServer& server, const std::vector<std::string>& argum
 }
 
 bool WaitForExit(SaverRun* run, int timeoutMs, int* status) {
+    int raw = 0;
+    if (!WaitForEnd(run, timeoutMs, &raw)) {
+        return false;
+    }
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return true;
+}
+
+bool WaitForEnd(SaverRun* run, int timeoutMs, int* waitStatus) {
     long long end = NowMs() + timeoutMs;
     for (;;) {
-        int raw = 0;
-        pid_t done = waitpid(run->pid, &raw, WNOHANG);
+        pid_t done = waitpid(run->pid, waitStatus, WNOHANG);
         if (done == run->pid) {
-            *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
             run->pid = 0;
             return true;
         }
@@ -317,6 +326,16 @@ bool InputGrabbedElsewhere(Display* display) {
     if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
     XSync(display, False);
     return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed;
+}
+
+bool InputFree(Display* display) {
+    Window root = DefaultRootWindow(display);
+    int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    int pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return keyboard == GrabSuccess && pointer == GrabSuccess;
 }
 
 Picture ReadWindow(Display* display, Window window, const RECT& rect) {

@@ -51,12 +51,17 @@ std::string MakeTestFolder(const char* what);
 
 // Starts the program on the server with the arguments, its settings and $HOME in empty
 // folders of its own (no settings file, no framework settings) unless `environment`
-// names them ("HOME=...", "XDG_CONFIG_HOME=...").
+// names them ("HOME=...", "XDG_CONFIG_HOME=..."). A `wrapper` runs it: its words (the
+// first found on $PATH) come before the program's path and arguments ({"prlimit",
+// "--nofile=16", "--"}), and `program`, when given, is run instead of the one built.
 SaverRun StartSaver(const XServer& server, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {});
+                    const std::vector<std::string>& environment = {},
+                    const std::vector<std::string>& wrapper = {}, const std::string& program = "");
 // Waits for the program's end: true and its exit status (-1 for a signal) when it ends
 // within `timeoutMs`.
 bool WaitForExit(SaverRun* run, int timeoutMs, int* status);
+// The same with the status as waitpid gives it, to tell which signal ended it.
+bool WaitForEnd(SaverRun* run, int timeoutMs, int* waitStatus);
 // Ends a program that is still running (SIGTERM, then SIGKILL) and reaps it.
 void EndSaver(SaverRun* run);
 // Everything the program wrote to stderr so far.
@@ -71,6 +76,8 @@ void ClickButton(Display* display, unsigned button);
 void MovePointer(Display* display, int x, int y);
 // True when some other client has grabbed the keyboard and the pointer.
 bool InputGrabbedElsewhere(Display* display);
+// True when this client can grab the keyboard and the pointer (and lets them go again).
+bool InputFree(Display* display);
 
 // Colours of a rectangle of the screen, 0xRRGGBB, row by row from the top; each channel
 // as the screen holds it, scaled back to 8 bits (a 5-bit channel gives its top bits).

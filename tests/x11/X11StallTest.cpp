@@ -1,7 +1,8 @@
 // The program over folders that do not answer, are not there yet, or hold almost no
-// bytes: a FUSE folder (tests/support/stall_folder.py) whose reads wait while a flag is
-// set. The keys are answered at once while a read waits, the end comes within a second,
-// and the picture comes up once the folder has bytes.
+// bytes: a FUSE folder (tests/support/stall_folder.py) whose reads or opens wait, or
+// whose listing fails, while a flag is set. The keys are answered at once while a read
+// waits, the end (by a key or a signal) gives the screen back within a second, and the
+// picture comes up once the folder has bytes.
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include <X11/keysym.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,7 @@ struct StallFolder {
     pid_t pid = -1;
     ~StallFolder() {
         unlink((control + "/stall").c_str());
+        unlink((control + "/openwait").c_str());
         SpawnQuietly({"fusermount3", "-u", "-z", mount});
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -49,11 +54,13 @@ struct StallFolder {
     }
 };
 
-bool MountStallFolder(StallFolder* folder, bool absent) {
+// Mounts the folder with the flags set; its requests wait at most `seconds`.
+bool MountStallFolder(StallFolder* folder, const std::vector<std::string>& flags, int seconds = 3) {
     folder->mount = MakeTestFolder("stall-mount");
     folder->control = MakeTestFolder("stall-control");
-    if (absent) Touch(folder->control + "/absent");
-    folder->pid = SpawnQuietly({"/usr/bin/python3", VELLOMAR_STALL_FOLDER, folder->mount, folder->control});
+    for (const std::string& flag : flags) Touch(folder->control + "/" + flag);
+    folder->pid = SpawnQuietly({"/usr/bin/python3", VELLOMAR_STALL_FOLDER, folder->mount, folder->control,
+                                std::to_string(seconds)});
     // The mount is up once its root is no longer the plain folder's (its inode changes).
     struct stat before;
     stat(folder->mount.c_str(), &before);
@@ -91,12 +98,38 @@ bool MainThreadEnded(pid_t pid) {
     return paren == std::string::npos || line.compare(paren + 2, 1, "Z") == 0 || line.compare(paren + 2, 1, "X") == 0;
 }
 
+// Top-level windows that are viewable.
+int ViewableWindows(Display* display) {
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    int viewable = 0;
+    for (unsigned i = 0; i < count; i++) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            viewable++;
+        }
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
+// Whether a client other than the test has asked for events of `window`: the program,
+// until its connection is closed.
+bool OthersSelect(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) &&
+           attributes.all_event_masks != attributes.your_event_mask;
+}
+
 }  // namespace
 
 TEST(X11Stall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
     StallFolder folder;
-    ASSERT_TRUE(MountStallFolder(&folder, false));
+    ASSERT_TRUE(MountStallFolder(&folder, {}));
     XServer server;
     XServerScope serverScope = {&server};
     ASSERT_TRUE(StartXServer(&server, "320x240x24"));
@@ -141,7 +174,7 @@ TEST(X11Stall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
 TEST(X11Stall, AFolderThatComesLaterShowsAndFewBytesCostLittle) {
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
     StallFolder folder;
-    ASSERT_TRUE(MountStallFolder(&folder, true));
+    ASSERT_TRUE(MountStallFolder(&folder, {"absent"}));
     XServer server;
     XServerScope serverScope = {&server};
     ASSERT_TRUE(StartXServer(&server, "320x240x24"));
@@ -177,5 +210,99 @@ TEST(X11Stall, AFolderThatComesLaterShowsAndFewBytesCostLittle) {
         int status = 0;
         EXPECT_TRUE(WaitForExit(&few, 1000, &status)) << "the key was not answered";
         EXPECT_LT(Ms() - start, 1000);
+    }
+}
+
+// A key, or a signal that ends the program, while the folder keeps a request of the
+// program's waiting: the screen is given back within a second, as the user expects of a
+// key (its window gone and the keyboard and pointer free, or in a window of someone
+// else's no events of it selected any more: its connection closed), and the process ends
+// once the folder answers, with status 0 after a key and by the same signal after one.
+// The thread in the request cannot be stopped before that, nor can the process end.
+TEST(X11Stall, TheScreenComesBackAtOnceWhileTheFolderDoesNotAnswer) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+    // QUIT's default action dumps core: none here.
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    struct Case {
+        int line;
+        std::vector<std::string> flagsAtStart;
+        const char* flag;    // set once the program runs, or null: what makes the request wait
+        const char* marker;  // there while the request waits
+        bool foreign;        // in a window of the test's (-window-id) rather than full screen
+        int signal;          // 0: the space key
+    } cases[] = {
+        // The listing fails, so the message is shown; then opens wait.
+        {__LINE__, {"unlisted"}, "openwait", "opening", false, 0},
+        // The first open waits: the start does not wait for it long.
+        {__LINE__, {"openwait"}, nullptr, "opening", false, 0},
+        {__LINE__, {"openwait"}, nullptr, "opening", false, SIGTERM},
+        {__LINE__, {}, "stall", "stalled", false, SIGTERM},
+        {__LINE__, {}, "stall", "stalled", false, SIGINT},
+        {__LINE__, {}, "stall", "stalled", false, SIGHUP},
+        {__LINE__, {}, "stall", "stalled", false, SIGQUIT},
+        {__LINE__, {}, "stall", "stalled", true, SIGTERM},
+        {__LINE__, {"unlisted"}, "openwait", "opening", true, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.signal ? strsignal(c.signal) : "a key");
+        // A row that fails ends here; the next still runs.
+        [&] {
+            StallFolder folder;
+            ASSERT_TRUE(MountStallFolder(&folder, c.flagsAtStart, 30));
+            XServer server;
+            XServerScope serverScope = {&server};
+            ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+            Display* display = server.display;
+            Window window = None;
+            std::vector<std::string> arguments = {"-folder", folder.mount, "-rows", "4", "-delay", "20",
+                                                  "-width", "50", "-height", "50"};
+            if (c.foreign) {
+                window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0, 0, 0);
+                XMapWindow(display, window);
+                XSync(display, False);
+                arguments.insert(arguments.end(), {"-window-id", std::to_string(window)});
+            }
+            SaverRun run = StartSaver(server, arguments, {"ASAN_OPTIONS=detect_leaks=0"});
+            SaverScope runScope = {&run};
+            auto shown = [&] {
+                return c.foreign ? OthersSelect(display, window) : InputGrabbedElsewhere(display);
+            };
+            auto givenBack = [&] {
+                return c.foreign ? !OthersSelect(display, window)
+                                 : ViewableWindows(display) == 0 && InputFree(display);
+            };
+            ASSERT_TRUE(WaitUntil(shown, 5000)) << SaverErrors(run);
+            if (c.flag) {
+                Touch(folder.control + "/" + c.flag);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return Exists(folder.control + "/" + c.marker); }, 5000));
+            // A folder that could not be read was looked at again once a second: by now
+            // that look would wait too.
+            usleep(1500000);
+            ASSERT_TRUE(shown());
+
+            double start = Ms();
+            if (c.signal) {
+                kill(run.pid, c.signal);
+            } else {
+                PressKey(display, XK_space);
+            }
+            EXPECT_TRUE(WaitUntil(givenBack, 1000)) << "the screen is still held 1 s after the end";
+            std::cout << "  given back after " << (int)(Ms() - start) << " ms\n";
+            EXPECT_TRUE(Exists(folder.control + "/" + c.marker))
+                << "the folder answered before the screen came back";
+            int status = 0;
+            EXPECT_FALSE(WaitForEnd(&run, 0, &status)) << "ended while the folder kept its request";
+
+            unlink((folder.control + "/" + (c.flag ? c.flag : "openwait")).c_str());
+            ASSERT_TRUE(WaitForEnd(&run, 5000, &status)) << "still running once the folder answered";
+            if (c.signal) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+                    << "status " << std::hex << status;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << std::hex << status;
+            }
+        }();
     }
 }

@@ -1,0 +1,76 @@
+#include "x11/FolderCheck.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+// Shared by the caller and the thread, under `lock`; whichever lets go last frees it, so
+// a caller that stopped waiting leaves the thread a record to answer into.
+struct Check {
+    std::mutex lock;
+    std::condition_variable answered;
+    int holders = 2;
+    bool done = false;
+    int error = 0;
+    std::string folder;  // the thread's own copy
+};
+
+void LetGo(Check* check) {
+    bool last;
+    {
+        std::lock_guard<std::mutex> held(check->lock);
+        last = --check->holders == 0;
+    }
+    if (last) {
+        delete check;
+    }
+}
+
+void Open(Check* check) {
+    int fd = open(check->folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    {
+        std::lock_guard<std::mutex> held(check->lock);
+        check->done = true;
+        check->error = error;
+        check->answered.notify_all();
+    }
+    LetGo(check);
+}
+
+}  // namespace
+
+int CheckFolder(const std::string& folder, int waitMs, int* error) {
+    Check* check = new (std::nothrow) Check;
+    if (!check) {
+        return -1;
+    }
+    try {
+        check->folder = folder;
+        std::thread(Open, check).detach();
+    } catch (...) {
+        delete check;
+        return -1;
+    }
+    int result = 0;
+    {
+        std::unique_lock<std::mutex> held(check->lock);
+        if (check->answered.wait_for(held, std::chrono::milliseconds(waitMs), [&] { return check->done; })) {
+            *error = check->error;
+            result = 1;
+        }
+    }
+    LetGo(check);
+    return result;
+}
