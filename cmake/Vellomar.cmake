@@ -80,6 +80,16 @@ function(vellomar_library name)
   endif()
   add_library(${name} STATIC ${sources})
   vellomar_defaults(${name})
+  # On Windows these libraries are the module, which throws and catches nothing: code
+  # built to unwind through them would bring the C++ runtime's exception handling with it
+  # (its terminate handler, demangler and formatted printing, and the thread library its
+  # globals use), several times the size of the module's own code.
+  if(VELLOMAR_WIN32)
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_compile_options(${name} PRIVATE -fno-asynchronous-unwind-tables)
+    endif()
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
