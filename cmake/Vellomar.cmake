@@ -54,12 +54,12 @@ if(VELLOMAR_HARDEN AND NOT VELLOMAR_WIN32)
 endif()
 
 # Each function and each object in a section of its own, and the linker keeps only the
-# sections that a program reaches: what the libraries hold for the Windows module or for
-# the tests alone stays out of the Linux program.
-if(NOT VELLOMAR_WIN32)
-  add_compile_options(-ffunction-sections -fdata-sections)
-  add_link_options(LINKER:--gc-sections)
-endif()
+# sections that a program reaches: what the libraries hold for another program or for the
+# tests alone stays out of each program. (On x64 Windows the linker keeps every function's
+# unwind entry, and through it the function: there only unreached data and leaf functions
+# drop out.)
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections)
 
 # Our own code: warning-free, includes relative to the tree root.
 function(vellomar_defaults target)
