@@ -54,12 +54,12 @@ if(VELLOMAR_HARDEN AND NOT VELLOMAR_WIN32)
 endif()
 
 # Each function and each object in a section of its own, and the linker keeps only the
-# sections that a program reaches: what the libraries hold for the Windows module or for
-# the tests alone stays out of the Linux program.
-if(NOT VELLOMAR_WIN32)
-  add_compile_options(-ffunction-sections -fdata-sections)
-  add_link_options(LINKER:--gc-sections)
-endif()
+# sections that a program reaches: what the libraries hold for another program or for the
+# tests alone stays out of each program. (On x64 Windows the linker keeps every function's
+# unwind entry, and through it the function: there only unreached data and leaf functions
+# drop out.)
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections)
 
 # Our own code: warning-free, includes relative to the tree root.
 function(vellomar_defaults target)
@@ -80,6 +80,16 @@ function(vellomar_library name)
   endif()
   add_library(${name} STATIC ${sources})
   vellomar_defaults(${name})
+  # On Windows these libraries are the module, which throws and catches nothing: code
+  # built to unwind through them would bring the C++ runtime's exception handling with it
+  # (its terminate handler, demangler and formatted printing, and the thread library its
+  # globals use), several times the size of the module's own code.
+  if(VELLOMAR_WIN32)
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_compile_options(${name} PRIVATE -fno-asynchronous-unwind-tables)
+    endif()
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
