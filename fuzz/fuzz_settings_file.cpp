@@ -1,8 +1,8 @@
 // The settings file, through the profile functions as the programs read and write it:
 // the input is vellomar.ini in a settings folder of the fuzzer's own.
 #include "core/SettingsStore.h"
-#include "x11/SaverOptions.h"
-#include "x11/X11Settings.h"
+#include "linux/LinuxSettings.h"
+#include "linux/SaverOptions.h"
 
 #include <stddef.h>
 #include <stdint.h>

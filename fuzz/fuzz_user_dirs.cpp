@@ -1,5 +1,5 @@
 // The desktop's user-dirs.dirs, read for the pictures folder.
-#include "x11/X11Settings.h"
+#include "linux/LinuxSettings.h"
 
 #include <stddef.h>
 #include <stdint.h>

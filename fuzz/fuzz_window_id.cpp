@@ -1,5 +1,5 @@
 // A window id as -window-id and $XSCREENSAVER_WINDOW give it.
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,5 +1,5 @@
 // The Linux program's command line: the input split at NUL bytes into arguments.
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include <stddef.h>
 #include <stdint.h>

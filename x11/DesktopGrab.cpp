@@ -1,6 +1,6 @@
 #include "x11/DesktopGrab.h"
 
-#include "x11/TextLines.h"
+#include "linux/TextLines.h"
 
 #include "platform/native/NativeSmallFile.h"
 

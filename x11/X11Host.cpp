@@ -8,13 +8,13 @@
 // thread alone does, and the loop only asks the model how it goes.
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
+#include "linux/LinuxSettings.h"
+#include "linux/SaverOptions.h"
 #include "x11/EndSignals.h"
 #include "x11/FolderCheck.h"
-#include "x11/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Picture.h"
 #include "x11/X11Saver.h"
-#include "x11/X11Settings.h"
 #include "x11/X11Window.h"
 
 #include <X11/Xlib.h>

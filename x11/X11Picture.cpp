@@ -4,8 +4,8 @@
 
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
-#include "x11/CaptureFile.h"
-#include "x11/FpsMeter.h"
+#include "linux/CaptureFile.h"
+#include "linux/FpsMeter.h"
 #include "x11/X11Saver.h"
 
 #include <stdio.h>

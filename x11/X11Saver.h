@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/SaverModel.h"
-#include "x11/SaverOptions.h"
-#include "x11/PixelFormat.h"
-#include "x11/FolderWalk.h"
+#include "linux/FolderWalk.h"
+#include "linux/FpsMeter.h"
+#include "linux/PixelFormat.h"
+#include "linux/SaverOptions.h"
 #include "x11/ImageSlices.h"
-#include "x11/FpsMeter.h"
 
 #include <X11/Xlib.h>
 

@@ -1,9 +1,9 @@
 #include "x11/X11Window.h"
 
+#include "linux/LinuxSettings.h"
 #include "x11/DesktopGrab.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Saver.h"
-#include "x11/X11Settings.h"
 
 #include <X11/Xutil.h>
 

@@ -6,7 +6,7 @@
 // allows it.
 #pragma once
 
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include <string>
 

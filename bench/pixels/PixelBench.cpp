@@ -4,7 +4,7 @@
 // of the image's bytes. The best of several rounds counts (a busy machine disturbs it
 // less); the ratios are against the plain loop.
 #include "core/FrameBits.h"
-#include "x11/PixelFormat.h"
+#include "linux/PixelFormat.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -10,7 +10,7 @@
 #include "platform/testing/NativeTestHooks.h"
 #include "core/DirWalker.h"
 #include "core/DriveStream.h"
-#include "x11/FolderWalk.h"
+#include "linux/FolderWalk.h"
 
 #include <limits.h>
 #include <stdio.h>

@@ -7,7 +7,7 @@
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 #include "core/DriveStream.h"
-#include "x11/FolderWalk.h"
+#include "linux/FolderWalk.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>

@@ -6,7 +6,7 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
-#include "tests/x11/TestFiles.h"
+#include "tests/linux/TestFiles.h"
 
 #include "core/FrameBits.h"
 #include "tests/x11/X11Rig.h"

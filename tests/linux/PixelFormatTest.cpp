@@ -2,7 +2,7 @@
 // flips (bottom-up to top-down), the B, G, R bytes land at the visual's masks, narrow
 // channels keep a byte's top bits, and the bytes of a pixel come in the image's order.
 #include "core/FrameBits.h"
-#include "x11/PixelFormat.h"
+#include "linux/PixelFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "core/SaverSettings.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/platform/ProfileFile.h"
+#include "linux/LinuxSettings.h"
+#include "linux/SaverOptions.h"
 #include "x11/DesktopGrab.h"
-#include "x11/SaverOptions.h"
-#include "x11/X11Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/SaverSettings.h"
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include <string>
 

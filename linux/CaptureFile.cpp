@@ -1,4 +1,4 @@
-#include "x11/CaptureFile.h"
+#include "linux/CaptureFile.h"
 
 #include "core/FrameCapture.h"
 

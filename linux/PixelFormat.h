@@ -13,7 +13,7 @@
 
 #include "core/FrameStore.h"
 #include "platform/Platform.h"
-#include "x11/PixelShuffle.h"
+#include "linux/PixelShuffle.h"
 
 #include <stdint.h>
 

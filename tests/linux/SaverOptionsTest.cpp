@@ -1,6 +1,6 @@
 // The Linux program's command line: every option in both spellings, the modes, the
 // numbers, and what is refused.
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include "core/SaverSettings.h"
 

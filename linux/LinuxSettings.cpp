@@ -1,5 +1,5 @@
-#include "x11/X11Settings.h"
-#include "x11/TextLines.h"
+#include "linux/LinuxSettings.h"
+#include "linux/TextLines.h"
 
 #include "core/SettingsStore.h"
 #include "platform/native/NativeProfile.h"

@@ -1,4 +1,4 @@
-#include "x11/FpsMeter.h"
+#include "linux/FpsMeter.h"
 
 #include <stdio.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "x11/PixelFormat.h"
+#include "linux/PixelFormat.h"
 
 #include "core/FrameBits.h"
 

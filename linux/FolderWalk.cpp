@@ -16,7 +16,7 @@
 // are checked once more, so an entry swapped after the look is found out before a byte of
 // it is read. A file is opened with O_NONBLOCK: should a FIFO be swapped in after the
 // look, its open does not wait for a writer.
-#include "x11/FolderWalk.h"
+#include "linux/FolderWalk.h"
 
 #include <dirent.h>
 #include <errno.h>

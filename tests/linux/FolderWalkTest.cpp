@@ -5,11 +5,11 @@
 #include "core/DriveStream.h"
 #include "core/StreamReader.h"
 #include "platform/testing/TempFolder.h"
-#include "x11/FolderWalk.h"
+#include "linux/FolderWalk.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/x11/TestFiles.h"
+#include "tests/linux/TestFiles.h"
 
 #include <dirent.h>
 #include <errno.h>

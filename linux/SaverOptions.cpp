@@ -1,4 +1,4 @@
-#include "x11/SaverOptions.h"
+#include "linux/SaverOptions.h"
 
 #include "core/SaverModel.h"
 #include "core/SaverSettings.h"

@@ -1,6 +1,6 @@
 // The frame rate of -fps: the lines change once a second from the steps and the processor
 // time of that second, and not in between.
-#include "x11/FpsMeter.h"
+#include "linux/FpsMeter.h"
 
 #include <gtest/gtest.h>
 

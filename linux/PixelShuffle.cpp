@@ -1,4 +1,4 @@
-#include "x11/PixelShuffle.h"
+#include "linux/PixelShuffle.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VELLOMAR_X86_SHUFFLES 1
