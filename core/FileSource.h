@@ -9,6 +9,7 @@
 enum {
     FileSourceNoMemory = -1,    // the stream or its reader could not be had
     FileSourceNoReason = -2,    // a source that could not begin and gave no code
+    FileSourceNothingToShow = -3,  // a walk went through and found no byte to show
 };
 
 struct FileSource {

@@ -330,12 +330,14 @@ void Publish(StreamReader* reader, bool intoBlock, int count) {
 
 // Tells the caller how the walk goes: `state` as lastWalk (0 leaves it). A problem is
 // told at once; it is taken back only by a pass that ends with nothing left out, or by
-// bytes after a walk that could not start or failed (the drive or folder is back), so
-// that a pass that leaves out the same part every time is told steadily. Under the lock.
+// bytes after a walk that could not start, failed or found nothing to show (the drive or
+// folder is back), so that a pass that leaves out the same part every time is told
+// steadily. Under the lock.
 void NoteWalk(StreamReader* reader, int state, int problem, bool passEnded) {
     if (problem != 0) {
         reader->walkError = problem;
-    } else if (passEnded || (state > 0 && reader->lastWalk < 0)) {
+    } else if (passEnded ||
+               (state > 0 && (reader->lastWalk < 0 || reader->walkError == FileSourceNothingToShow))) {
         reader->walkError = 0;
     }
     if (state != 0) {
@@ -362,7 +364,8 @@ ReadResult ReadFromWalk(StreamReader* reader, char* space, int free) {
         if (!reader->stream) {
             PassPacerStartFailed(pacer, start, GetTickCount64());
             read.state = -1;
-            read.problem = error;
+            // A walk that began and found no file to open gives no reason.
+            read.problem = error ? error : FileSourceNothingToShow;
             return read;
         }
         PassPacerPassBegun(pacer, start, GetTickCount64());
@@ -375,6 +378,9 @@ ReadResult ReadFromWalk(StreamReader* reader, char* space, int free) {
     read.problem = reader->source.problem ? reader->source.problem(reader->stream) : 0;
     read.state = read.count > 0 ? 1 : result < 0 ? -1 : 0;
     read.ended = result == 0;
+    if (read.ended && read.problem == 0 && read.count == 0 && pacer->keeping && pacer->keptLength == 0) {
+        read.problem = FileSourceNothingToShow;  // a whole pass without a byte
+    }
     if (result <= 0 && PassPacerPassEnded(pacer, result, now) != PassWalkOn) {
         reader->stream = reader->source.destroy(reader->stream);
     }

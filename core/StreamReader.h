@@ -62,8 +62,9 @@ StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
 int StreamReaderLastWalk(StreamReader* reader);
 // Why the drive or folder cannot be read now, or what of it the walk has to leave out (a
 // folder that could not be opened for want of descriptors, a listing that failed): the
-// system's code (FileSource), told as soon as it is met and kept until a pass ends with
-// nothing left out or the bytes come again; 0 when none (and for a null reader).
+// system's code (FileSource), or FileSourceNothingToShow for a walk that found no byte;
+// told as soon as it is met and kept until a pass ends with nothing left out or the bytes
+// come again; 0 when none (and for a null reader).
 int StreamReaderWalkError(StreamReader* reader);
 // Asks for a ring of `capacity` bytes. A larger one is made at once and put in place by
 // the thread before its next read (a take of that many meanwhile waits, returning 0): 1,

@@ -233,6 +233,9 @@ std::string ReadProblemText(int problem) {
     if (problem == FileSourceNoMemory) {
         return "not enough memory";
     }
+    if (problem == FileSourceNothingToShow) {
+        return "there is nothing to show in it";
+    }
     return strerror(problem > 0 ? problem : EIO);
 }
 

@@ -329,6 +329,20 @@ TEST(FolderWalk, WhatCannotBeReadIsTold) {
         StreamReaderDestroy(reader);
     }
 
+    // A folder with nothing to show, until a file comes: the walks go through, and say so.
+    std::string empty = Folder("empty");
+    mkdir((empty + "/only folders").c_str(), 0755);
+    FolderSource source;
+    FolderSourceInit(&source, empty);
+    StreamReader* reader = StreamReaderCreateFrom(&source.source, 64);
+    for (int i = 0; i < 400 && StreamReaderWalkError(reader) == 0; i++) usleep(5000);
+    EXPECT_EQ(FileSourceNothingToShow, StreamReaderWalkError(reader));
+    WriteFile(empty + "/only folders/late", "abc");
+    for (int i = 0; i < 1000 && StreamReaderReady(reader) == 0; i++) usleep(5000);
+    EXPECT_GT(StreamReaderReady(reader), 0) << "the file that came is not read";
+    EXPECT_EQ(0, StreamReaderWalkError(reader));
+    StreamReaderDestroy(reader);
+
     // A file eleven folders down, in a child whose descriptors run out five levels down:
     // the walk still gives what it reached, and says that it left the rest out.
     std::string deep = folder + "/deep";
