@@ -10,9 +10,9 @@
 namespace {
 
 enum OptionKind {
-    kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored,
+    kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored, kX11, kWayland,
     // These take a value.
-    kWindowId, kDisplay, kVisual, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
+    kWindowId, kDisplay, kVisual, kOutput, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
 };
 
 struct OptionName {
@@ -30,6 +30,9 @@ const OptionName kOptions[] = {
     {"fps", kFps},
     {"no-fps", kNoFps},
     {"display", kDisplay},
+    {"x11", kX11},
+    {"wayland", kWayland},
+    {"output", kOutput},
     // Colour maps and visuals: the frame needs true colour, which the window's own
     // visual has wherever the frame can be shown at all.
     {"visual", kVisual},
@@ -144,9 +147,17 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         switch (option->kind) {
             case kRoot:
                 options->mode = SaverRoot;
+                options->frameworkMode = true;
                 continue;
             case kWindow:
                 options->mode = SaverStandalone;
+                options->frameworkMode = true;
+                continue;
+            case kX11:
+                options->forceX11 = true;
+                continue;
+            case kWayland:
+                options->forceWayland = true;
                 continue;
             case kHelp:
                 options->help = true;
@@ -182,9 +193,11 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                     return -1;
                 }
                 options->mode = SaverWindowId;
+                options->frameworkMode = true;
                 continue;
             case kDisplay:
             case kVisual:
+            case kOutput:
             case kFolder:
             case kCapture:
                 if (!*value) {
@@ -192,6 +205,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                     return -1;
                 }
                 if (option->kind == kDisplay) options->display = value;
+                if (option->kind == kOutput) options->output = value;
                 if (option->kind == kFolder) options->folder = value;
                 if (option->kind == kCapture) options->capture = value;
                 continue;
@@ -217,13 +231,32 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
     if (fullFrame) {
         options->rows = {true, FullFrameRows};
     }
+    if (options->forceWayland && options->forceX11) {
+        *error = "-wayland and -x11 cannot both be given";
+        return -1;
+    }
+    if (options->forceWayland && options->frameworkMode) {
+        *error = "-wayland cannot be given with -root, -window or -window-id, which are X11's";
+        return -1;
+    }
     return 1;
+}
+
+SaverDisplay ChooseSaverDisplay(const SaverOptions& options, const char* waylandDisplay) {
+    if (options.forceWayland) {
+        return SaverWayland;
+    }
+    if (options.forceX11 || options.frameworkMode) {
+        return SaverX11;
+    }
+    return waylandDisplay && *waylandDisplay ? SaverWayland : SaverX11;
 }
 
 std::string SaverUsage(void) {
     return "usage: vellomar [-root | -window | -window-id ID] [-display HOST:N] [-folder PATH]\n"
            "                [-delay MS] [-rows N | -full-frame] [-width PCT] [-height PCT]\n"
            "                [-capture PATH] [-no-settings-file] [-fps] [-help] [-version]\n"
+           "                [-x11 | -wayland [-output NAME]]\n"
            "\n"
            "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
            "frame over the frozen desktop. Without -root or -window-id it covers the screen until\n"
@@ -231,10 +264,16 @@ std::string SaverUsage(void) {
            std::to_string(kSaverHoldMs / 1000) + " seconds, R goes\n"
            "on, C during a hold saves it as a 24-bit bitmap.\n"
            "\n"
+           "It draws on X11 for -root, -window and -window-id (the X11 screen saver framework's\n"
+           "modes); otherwise on Wayland in a Wayland session ($WAYLAND_DISPLAY set), where it\n"
+           "covers every output, and on X11 elsewhere.\n"
+           "\n"
            "  -root               draw on $XSCREENSAVER_WINDOW, or else on the root window\n"
-           "  -window             a window of its own over the whole screen (the default)\n"
+           "  -window             a window of its own over the whole screen (the default on X11)\n"
            "  -window-id ID       draw into that window (decimal or 0x hexadecimal)\n"
            "  -display HOST:N     the X display (default: $DISPLAY)\n"
+           "  -x11, -wayland      draw on that display system, whatever the session is\n"
+           "  -output NAME        on Wayland, the output the frame is on (default: the first)\n"
            "  -folder PATH        the folder shown (default: the settings file's, else /)\n"
            "  -delay MS           milliseconds between two steps, " + Range(kDelaySetting) + "\n"
            "  -rows N             rows per step, at least " + std::to_string(kRowsSetting.lowest) +

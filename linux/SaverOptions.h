@@ -11,6 +11,12 @@ enum SaverMode {
     SaverWindowId,    // a window named on the command line: a preview
 };
 
+// Which display system the program draws on.
+enum SaverDisplay {
+    SaverX11,
+    SaverWayland,
+};
+
 // An integer setting given on the command line; when `given`, it wins over the file.
 struct OptionalSetting {
     bool given;
@@ -25,6 +31,11 @@ struct SaverOptions {
     bool fps;                // -fps: the steps per second and the load in a corner
     bool settingsFile;       // false after -no-settings-file: the file is not read
     const char* display;     // null: $DISPLAY
+    // -root, -window or -window-id was given: the framework's modes, which are X11's.
+    bool frameworkMode;
+    bool forceX11;           // -x11
+    bool forceWayland;       // -wayland
+    const char* output;      // -output NAME: the Wayland output the frame goes on; null: the first
     const char* folder;      // null: the settings file's Folder
     const char* capture;     // null: vellomar.bmp in the pictures folder
     OptionalSetting delay;
@@ -39,8 +50,14 @@ struct SaverOptions {
 // nearest end of it (the settings' limits are applied later). A window id is decimal or
 // 0x hexadecimal, as the framework writes it. The framework's other standard options
 // (-window, -mono, -install, -noinstall, -pair, -visual V, -no-fps) are taken and change
-// nothing: the program always draws in 24-bit colour on the window's own visual.
+// nothing: the program always draws in 24-bit colour on the window's own visual. -x11 and
+// -wayland together, or -wayland with one of the framework's modes, are refused.
 int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error);
+
+// The display the program draws on: the one forced by -x11 or -wayland; X11 for the
+// framework's modes; else Wayland in a Wayland session (`waylandDisplay`, the value of
+// $WAYLAND_DISPLAY, set and not empty), else X11.
+SaverDisplay ChooseSaverDisplay(const SaverOptions& options, const char* waylandDisplay);
 
 // An X window id as the framework writes one ("0x2a00007" or decimal): 1 and the id, or
 // -1 for text that is no such id (or 0).

@@ -139,6 +139,15 @@ TEST(SaverOptions, RefusedWithTheReason) {
         {__LINE__, {"-window-id", "0x20000000"}, "-window-id wants a window id, not '0x20000000'"},
         {__LINE__, {"-window-id", "99999999999999999999999"},
          "-window-id wants a window id, not '99999999999999999999999'"},
+        {__LINE__, {"-output"}, "-output needs a value"},
+        {__LINE__, {"-output", ""}, "-output needs a value, not an empty text"},
+        {__LINE__, {"-wayland", "-x11"}, "-wayland and -x11 cannot both be given"},
+        {__LINE__, {"--x11", "--wayland"}, "-wayland and -x11 cannot both be given"},
+        {__LINE__, {"-wayland", "-root"}, "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
+        {__LINE__, {"-window", "-wayland"},
+         "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
+        {__LINE__, {"-wayland", "-window-id", "5"},
+         "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
@@ -148,12 +157,44 @@ TEST(SaverOptions, RefusedWithTheReason) {
     }
 }
 
+// The framework's modes are X11's; otherwise a Wayland session means Wayland, and a
+// forced choice wins over the session.
+TEST(SaverOptions, DisplayChoice) {
+    struct Case {
+        int line;
+        std::vector<const char*> arguments;
+        const char* waylandDisplay;
+        SaverDisplay display;
+    } cases[] = {
+        {__LINE__, {}, nullptr, SaverX11},
+        {__LINE__, {}, "", SaverX11},
+        {__LINE__, {}, "wayland-0", SaverWayland},
+        {__LINE__, {"-root"}, "wayland-0", SaverX11},
+        {__LINE__, {"-window"}, "wayland-0", SaverX11},
+        {__LINE__, {"-window-id", "0x2a00007"}, "wayland-0", SaverX11},
+        {__LINE__, {"-x11"}, "wayland-0", SaverX11},
+        {__LINE__, {"--wayland"}, nullptr, SaverWayland},
+        {__LINE__, {"-wayland", "-output", "HEADLESS-2"}, "", SaverWayland},
+        {__LINE__, {"-x11", "-root"}, nullptr, SaverX11},
+        {__LINE__, {"-display", ":1"}, "wayland-0", SaverWayland},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        Parsed parsed = Parse(c.arguments);
+        ASSERT_EQ(1, parsed.result) << parsed.error;
+        EXPECT_EQ(c.display, ChooseSaverDisplay(parsed.options, c.waylandDisplay));
+    }
+    EXPECT_STREQ("HEADLESS-2", Parse({"--output", "HEADLESS-2"}).options.output);
+    EXPECT_EQ(nullptr, Parse({}).options.output);
+}
+
 // The usage names every option the parse takes and the limits the settings table gives.
 TEST(SaverOptions, UsageFromTheSettingsTable) {
     std::string usage = SaverUsage();
     for (const char* word : {"-root", "-window", "-window-id", "-display", "-folder", "-delay", "-rows", "-full-frame",
                              "-width", "-height", "-capture", "-no-settings-file", "-fps", "-help", "-version",
-                             "-mono", "-install", "-noinstall", "-pair", "-visual"}) {
+                             "-mono", "-install", "-noinstall", "-pair", "-visual", "-x11", "-wayland", "-output",
+                             "WAYLAND_DISPLAY"}) {
         EXPECT_NE(std::string::npos, usage.find(word)) << word;
     }
     const SettingRange* ranges[] = {&kDelaySetting, &kWidthSetting, &kHeightSetting};
