@@ -13,6 +13,7 @@
 #include "x11/EndSignals.h"
 #include "x11/FolderCheck.h"
 #include "x11/X11Errors.h"
+#include "x11/X11Main.h"
 #include "x11/X11Picture.h"
 #include "x11/X11Saver.h"
 #include "x11/X11Window.h"
@@ -348,16 +349,8 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    SaverOptions options;
+int RunX11Saver(const SaverOptions& options) {
     std::string error;
-    if (ParseSaverOptions(argc, argv, &options, &error) < 0) {
-        return Fail(error + "\nTry 'vellomar -help'.");
-    }
-    if (options.help || options.version) {
-        fputs((options.help ? SaverUsage() : SaverVersion()).c_str(), stdout);
-        return 0;
-    }
     X11Settings settings;
     LoadX11Settings(options, &settings);
     X11SaverRecord& x = X11Saver;

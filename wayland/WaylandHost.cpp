@@ -1,0 +1,586 @@
+// The Wayland front end's host: the compositor's globals and outputs, the pictures of the
+// desktop taken before the surfaces appear, and the loop that turns time, frame
+// callbacks, input and signals into the saver's steps, holds, captures and its end. It
+// behaves as the X11 program standalone: P holds the picture for 30 s, R resumes, C during
+// a hold writes the capture, and any other key, a button or a pointer move of more than a
+// few pixels ends it with status 0.
+#include "wayland/WaylandHost.h"
+
+#include "core/SaverModel.h"
+#include "wayland/WaylandDesktop.h"
+#include "wayland/WaylandInput.h"
+#include "wayland/WaylandMain.h"
+#include "wayland/WaylandSaver.h"
+#include "wayland/WaylandSurface.h"
+#include "linux/CaptureFile.h"
+#include "linux/LinuxSettings.h"
+
+#include "protocols/wlr-screencopy.h"
+#include "protocols/xdg-shell.h"
+#define namespace namespace_
+#include "protocols/wlr-layer-shell.h"
+#undef namespace
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+WaylandSaverRecord& WaylandSaver = *new WaylandSaverRecord();
+
+namespace {
+
+const int kStatusBadInput = 2;
+// The compositor went away under the saver.
+const int kStatusConnectionLost = 1;
+// How long the start waits for the reader's first verdict on the folder before it goes
+// on (and tells a problem on the surface instead, once there is one).
+const int kFolderVerdictMs = 500;
+// How long the start waits for the outputs' pictures before the surfaces appear anyway.
+const int kDesktopCopyMs = 2000;
+// The longest sleep of the loop: the folder's state is looked at again at least this often.
+const int kFolderLookMs = 1000;
+
+timespec Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+timespec Later(timespec from, int ms) {
+    from.tv_sec += ms / 1000;
+    from.tv_nsec += (long)(ms % 1000) * 1000000L;
+    if (from.tv_nsec >= 1000000000L) {
+        from.tv_sec++;
+        from.tv_nsec -= 1000000000L;
+    }
+    return from;
+}
+
+bool Reached(const timespec& now, const timespec& when) {
+    return now.tv_sec > when.tv_sec || (now.tv_sec == when.tv_sec && now.tv_nsec >= when.tv_nsec);
+}
+
+int MsUntil(const timespec& now, const timespec& when) {
+    if (Reached(now, when)) {
+        return 0;
+    }
+    long long ms = (long long)(when.tv_sec - now.tv_sec) * 1000 + (when.tv_nsec - now.tv_nsec) / 1000000;
+    return (int)(ms + 1);
+}
+
+bool Holding() {
+    return WaylandSaver.model.timer == SaverHoldTimer;
+}
+
+void StartTimer(SaverTimerStart start) {
+    WaylandSaverRecord& w = WaylandSaver;
+    w.model.timer = start.timer;
+    if (start.timer == SaverHoldTimer) {
+        w.holdEnd = Later(Now(), start.periodMs);
+        w.stepWanted = false;
+    } else {
+        w.nextStep = Later(Now(), start.periodMs);
+    }
+}
+
+int Fail(const std::string& message) {
+    fprintf(stderr, "vellomar: %s\n", message.c_str());
+    return kStatusBadInput;
+}
+
+// The folder's problem as the model's code says it, in the words of the X11 program.
+std::string ProblemText(int code) {
+    if (code == 0) {
+        return "";
+    }
+    if (code == ENOENT || code == ENOTDIR) {
+        return "there is no such folder";
+    }
+    if (code == FileSourceNoMemory) {
+        return "not enough memory to read the folder";
+    }
+    return code > 0 ? strerror(code) : "it cannot be walked";
+}
+
+// Asks the model (never the folder: the reader's thread alone touches it) whether the
+// folder can be read, tells a new problem once on standard error, and shows it on the
+// frame's output instead of the picture while there is one.
+void NoteFolder() {
+    WaylandSaverRecord& w = WaylandSaver;
+    std::string problem = ProblemText(SaverModelReadProblem(&w.model));
+    if (problem == w.folderProblem) {
+        return;
+    }
+    if (!problem.empty()) {
+        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", w.folder.folder.c_str(), problem.c_str());
+    }
+    w.folderProblem = problem;
+    if (w.frameOutput) {
+        w.frameOutput->redraw = true;
+    }
+}
+
+void CapturePicture() {
+    WaylandSaverRecord& w = WaylandSaver;
+    FrameStore& frame = w.model.frame;
+    std::string why;
+    int written = 0;
+    if (!SurfaceMessage().empty() || !frame.bits) {
+        why = "no picture is shown";
+    } else {
+        // Unrolled, as the model's capture does: no step runs during a hold, so the bits
+        // are what the screen shows.
+        FrameStoreUnroll(&frame);
+        written = WriteCaptureFile(w.capturePath, frame.bits, frame.width, frame.height, &why);
+    }
+    if (written > 0) {
+        fprintf(stderr, "vellomar: the held frame was written to %s\n", w.capturePath.c_str());
+    } else {
+        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", w.capturePath.c_str(), why.c_str());
+    }
+}
+
+// Outputs.
+
+void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
+                int32_t) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    output->x = x;
+    output->y = y;
+}
+
+void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        output->modeWidth = width;
+        output->modeHeight = height;
+    }
+}
+
+void OnScale(void* data, wl_output*, int32_t factor) {
+    static_cast<WaylandOutput*>(data)->scale = factor > 0 ? factor : 1;
+}
+
+void OnName(void* data, wl_output*, const char* name) {
+    static_cast<WaylandOutput*>(data)->name = name;
+}
+
+void OnDescription(void*, wl_output*, const char*) {}
+
+// An output that appears while the saver runs has its picture taken before its surface
+// comes (PlaceSurfaces).
+void OnDone(void* data, wl_output*) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    if (!output->announced) {
+        output->announced = true;
+        if (WaylandSaver.surfacesUp) {
+            StartDesktopCopy(output);
+        }
+    }
+}
+
+const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale, OnName, OnDescription};
+
+void FreeOutput(WaylandOutput* output) {
+    DestroySurface(output);
+    StopDesktopCopy(output);
+    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output->output);
+    } else {
+        wl_output_destroy(output->output);
+    }
+    delete output;
+}
+
+void PickFrameOutput() {
+    WaylandSaverRecord& w = WaylandSaver;
+    w.frameOutput = nullptr;
+    for (WaylandOutput* output : w.outputs) {
+        if (output->announced) {
+            w.frameOutput = output;
+            break;
+        }
+    }
+    LayOutFrame();
+}
+
+// Registry.
+
+template <typename T>
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+void OnPing(void*, xdg_wm_base* base, uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+}
+
+const xdg_wm_base_listener kWmBaseListener = {OnPing};
+
+void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    WaylandSaverRecord& w = WaylandSaver;
+    if (strcmp(interface, wl_compositor_interface.name) == 0 && !w.compositor && version >= 4) {
+        w.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+    } else if (strcmp(interface, wl_shm_interface.name) == 0 && !w.shm) {
+        w.shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+    } else if (strcmp(interface, xdg_wm_base_interface.name) == 0 && !w.wmBase) {
+        w.wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 2);
+        xdg_wm_base_add_listener(w.wmBase, &kWmBaseListener, nullptr);
+    } else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !w.layerShell) {
+        w.layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+    } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !w.screencopy) {
+        w.screencopy = Bind<zwlr_screencopy_manager_v1>(registry, name, &zwlr_screencopy_manager_v1_interface,
+                                                        version, 3);
+    } else if (strcmp(interface, wl_seat_interface.name) == 0 && !w.seat) {
+        w.seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 7);
+        WatchSeat(w.seat);
+    } else if (strcmp(interface, wl_output_interface.name) == 0) {
+        auto* output = new WaylandOutput();
+        output->global = name;
+        output->scale = 1;
+        output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
+        wl_output_add_listener(output->output, &kOutputListener, output);
+        w.outputs.push_back(output);
+    }
+}
+
+void OnGlobalRemove(void*, wl_registry*, uint32_t name) {
+    WaylandSaverRecord& w = WaylandSaver;
+    for (size_t i = 0; i < w.outputs.size(); i++) {
+        WaylandOutput* output = w.outputs[i];
+        if (output->global != name) {
+            continue;
+        }
+        w.outputs.erase(w.outputs.begin() + (long)i);
+        if (w.pointerOutput == output) {
+            w.pointerOutput = nullptr;
+        }
+        bool frame = w.frameOutput == output;
+        FreeOutput(output);
+        // The frame goes to the first output left.
+        if (frame) {
+            PickFrameOutput();
+        }
+        return;
+    }
+}
+
+const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
+
+// Signals.
+
+void OnSignal(int signal) {
+    unsigned char number = (unsigned char)signal;
+    int saved = errno;
+    ssize_t ignored = write(WaylandSaver.signalPipe[1], &number, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+bool InstallSignals() {
+    WaylandSaverRecord& w = WaylandSaver;
+    if (pipe2(w.signalPipe, O_CLOEXEC | O_NONBLOCK) < 0) {
+        return false;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    return true;
+}
+
+void ReadSignals() {
+    WaylandSaverRecord& w = WaylandSaver;
+    unsigned char number;
+    while (read(w.signalPipe[0], &number, 1) == 1) {
+        w.endSignal = number;
+        w.exitStatus = 128 + number;
+    }
+}
+
+// One round of the connection: what is queued is handled, what was asked is sent, and
+// the loop sleeps until the compositor says something, a signal comes, or `timeoutMs`
+// (-1: no limit) passes. False when the connection is lost.
+bool Pump(int timeoutMs) {
+    WaylandSaverRecord& w = WaylandSaver;
+    wl_display* display = w.display;
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) {
+            return false;
+        }
+    }
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    if (w.exitStatus >= 0) {
+        timeoutMs = 0;
+    }
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {w.signalPipe[0], POLLIN, 0}};
+    int ready = poll(fds, 2, timeoutMs);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+        if (wl_display_read_events(display) < 0) {
+            return false;
+        }
+    } else {
+        wl_display_cancel_read(display);
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) {
+            return false;
+        }
+    }
+    if (fds[1].revents & POLLIN) {
+        ReadSignals();
+    }
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+// Surfaces for the outputs whose pictures are taken, and pictures for the new ones.
+void PlaceSurfaces() {
+    WaylandSaverRecord& w = WaylandSaver;
+    for (WaylandOutput* output : w.outputs) {
+        if (output->announced && output->copied && !output->surface) {
+            CreateSurface(output);
+        }
+    }
+    if (!w.frameOutput && !w.outputs.empty()) {
+        PickFrameOutput();
+    }
+}
+
+void DrawSurfaces() {
+    WaylandSaverRecord& w = WaylandSaver;
+    WaylandOutput* frame = w.frameOutput;
+    if (w.stepWanted && frame && !frame->redraw && SurfaceReady(*frame)) {
+        w.stepWanted = false;
+        int rows = SaverModelStep(&w.model);
+        if (rows > 0) {
+            w.scrolledRows += rows;
+            if (w.showFps) {
+                FpsMeterStep(&w.fps, Now(), ProcessCpuSeconds());
+            }
+            DrawSurface(frame);
+        }
+    }
+    for (WaylandOutput* output : w.outputs) {
+        if (output->redraw && SurfaceReady(*output)) {
+            DrawSurface(output);
+        }
+    }
+}
+
+void Run() {
+    WaylandSaverRecord& w = WaylandSaver;
+    StartTimer(SaverStepStart(&w.model));
+    while (w.exitStatus < 0) {
+        PlaceSurfaces();
+        NoteFolder();
+        timespec now = Now();
+        if (Holding() && Reached(now, w.holdEnd)) {
+            // The hold runs out: stepping again, with one step at once.
+            StartTimer(SaverStepStart(&w.model));
+            w.stepWanted = true;
+        }
+        if (!Holding() && Reached(now, w.nextStep)) {
+            w.stepWanted = true;
+            // Steps do not pile up behind a slow one: the next is a delay after this one
+            // was due, or now when that has passed too.
+            w.nextStep = Later(w.nextStep, w.model.settings.Delay);
+            if (Reached(now, w.nextStep)) {
+                w.nextStep = now;
+            }
+        } else if (!Holding() && w.model.owedStep) {
+            w.stepWanted = true;  // the reader had not got the strip ready: a little late
+        }
+        // A step due waits for the compositor to ask for the next frame.
+        DrawSurfaces();
+        int timeout = kFolderLookMs;
+        now = Now();
+        if (Holding()) {
+            timeout = std::min(timeout, MsUntil(now, w.holdEnd));
+        } else if (!w.stepWanted) {
+            timeout = std::min(timeout, MsUntil(now, w.nextStep));
+            if (w.model.owedStep) {
+                timeout = std::min(timeout, kSaverCatchUpMs);
+            }
+        }
+        if (!Pump(timeout)) {
+            w.exitStatus = kStatusConnectionLost;
+        }
+    }
+}
+
+// Waits a little for the reader's first verdict on the folder: a folder typed wrong is the
+// user's to hear of at once, as on X11, but a folder that does not answer holds nothing.
+int FolderVerdict() {
+    WaylandSaverRecord& w = WaylandSaver;
+    timespec end = Later(Now(), kFolderVerdictMs);
+    while (!Reached(Now(), end)) {
+        if (StreamReaderLastWalk(w.model.reader) != 0 || SaverModelReadProblem(&w.model) != 0) {
+            break;
+        }
+        usleep(5000);
+    }
+    return SaverModelDriveFails(&w.model) ? SaverModelReadProblem(&w.model) : 0;
+}
+
+void TakeDesktops() {
+    WaylandSaverRecord& w = WaylandSaver;
+    for (WaylandOutput* output : w.outputs) {
+        if (output->announced) {
+            StartDesktopCopy(output);
+        }
+    }
+    timespec end = Later(Now(), kDesktopCopyMs);
+    for (;;) {
+        bool waiting = false;
+        for (WaylandOutput* output : w.outputs) {
+            waiting = waiting || (output->announced && !output->copied);
+        }
+        timespec now = Now();
+        if (!waiting || Reached(now, end) || w.exitStatus >= 0) {
+            break;
+        }
+        if (!Pump(MsUntil(now, end))) {
+            w.exitStatus = kStatusConnectionLost;
+            break;
+        }
+    }
+    // A compositor that never answered: plain bands.
+    for (WaylandOutput* output : w.outputs) {
+        if (output->announced && !output->copied) {
+            StopDesktopCopy(output);
+            output->copied = true;
+        }
+    }
+}
+
+void TearDown() {
+    WaylandSaverRecord& w = WaylandSaver;
+    for (WaylandOutput* output : w.outputs) {
+        FreeOutput(output);
+    }
+    w.outputs.clear();
+    w.frameOutput = nullptr;
+    ReleaseSeat();
+    // The connection goes first: the compositor drops the surfaces at once, even while the
+    // reader still waits in a read that stalls.
+    wl_display_disconnect(w.display);
+    w.display = nullptr;
+    SaverModelFree(&w.model);
+    WaylandFontClose(&w.font);
+}
+
+}  // namespace
+
+WaylandOutput* OutputOfSurface(wl_surface* surface) {
+    for (WaylandOutput* output : WaylandSaver.outputs) {
+        if (surface && output->surface == surface) {
+            return output;
+        }
+    }
+    return nullptr;
+}
+
+void OnSaverKey(char letter) {
+    WaylandSaverRecord& w = WaylandSaver;
+    switch (SaverKeyCommand(&w.model, letter)) {
+        case SaverHold:
+            StartTimer(SaverHoldStart());  // also during a hold: the 30 seconds start again
+            break;
+        case SaverResume:
+            StartTimer(SaverStepStart(&w.model));
+            break;
+        case SaverCapture:
+            CapturePicture();  // written or not, the hold goes on
+            break;
+        default:
+            w.exitStatus = 0;
+            break;
+    }
+}
+
+int RunWaylandSaver(const SaverOptions& options) {
+    WaylandSaverRecord& w = WaylandSaver;
+    w.options = options;
+    w.exitStatus = -1;
+    X11Settings settings;
+    LoadX11Settings(options, &settings);
+    w.capturePath = settings.capture;
+    w.format.bitsPerPixel = 32;
+    w.format.redMask = 0xff0000;
+    w.format.greenMask = 0x00ff00;
+    w.format.blueMask = 0x0000ff;
+    PixelFormatInit(&w.format);
+    if (!InstallSignals()) {
+        return Fail("cannot make a pipe for the signals");
+    }
+    // The reader starts first: it walks the folder on its own thread. Wayland's buffers
+    // always have 24 bits of colour.
+    FolderSourceInit(&w.folder, settings.folder);
+    w.model.source = &w.folder.source;
+    SaverModelStart(&w.model, settings.saver, 24);
+    int problem = FolderVerdict();
+    if (problem == ENOENT || problem == ENOTDIR) {
+        SaverModelFree(&w.model);
+        return Fail("there is no folder '" + settings.folder + "'");
+    }
+    if (problem != 0) {
+        SaverModelFree(&w.model);
+        return Fail("cannot read the folder '" + settings.folder + "': " + ProblemText(problem));
+    }
+    w.display = wl_display_connect(nullptr);
+    if (!w.display) {
+        const char* name = getenv("WAYLAND_DISPLAY");
+        SaverModelFree(&w.model);
+        return Fail(std::string("cannot open the Wayland display '") + (name ? name : "") + "'");
+    }
+    w.registry = wl_display_get_registry(w.display);
+    wl_registry_add_listener(w.registry, &kRegistryListener, nullptr);
+    // The globals, then what the outputs and the seat say of themselves.
+    wl_display_roundtrip(w.display);
+    if (wl_display_roundtrip(w.display) < 0 || !w.compositor || !w.shm || (!w.layerShell && !w.wmBase)) {
+        TearDown();
+        return Fail("the Wayland compositor offers no surfaces to cover its outputs with");
+    }
+    if (options.output) {
+        WaylandOutput* named = nullptr;
+        for (WaylandOutput* output : w.outputs) {
+            named = !named && output->name == options.output ? output : named;
+        }
+        if (!named) {
+            TearDown();
+            return Fail(std::string("there is no output '") + options.output + "'");
+        }
+        // Laid out first, so that it is the one picked.
+        w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));
+        w.outputs.insert(w.outputs.begin(), named);
+    }
+    TakeDesktops();
+    w.surfacesUp = true;
+    if (options.fps) {
+        w.showFps = true;
+        FpsMeterStart(&w.fps, Now(), ProcessCpuSeconds());
+    }
+    Run();
+    int status = w.exitStatus;
+    int signal = w.endSignal;
+    TearDown();
+    if (signal) {
+        // Ended by a signal, as the signal's default would have ended it, now that the
+        // surfaces are gone.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(signal, &action, nullptr);
+        raise(signal);
+    }
+    return status;
+}
