@@ -3,6 +3,7 @@
 #include "core/SaverInput.h"
 #include "wayland/WaylandHost.h"
 
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,12 +20,11 @@ void OnKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     if (text == MAP_FAILED) {
         return;
     }
-    // The text ends with its zero byte within `size`; a keymap that does not is refused.
-    xkb_keymap* keymap = nullptr;
-    if (static_cast<const char*>(text)[size - 1] == '\0') {
-        keymap = xkb_keymap_new_from_string(w.xkb, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                            XKB_KEYMAP_COMPILE_NO_FLAGS);
-    }
+    // The text usually ends with a zero byte inside `size`, but need not: it is read up to
+    // either, never beyond the mapping.
+    const char* keymapText = static_cast<const char*>(text);
+    xkb_keymap* keymap = xkb_keymap_new_from_buffer(w.xkb, keymapText, strnlen(keymapText, size),
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (!keymap) {
         return;
