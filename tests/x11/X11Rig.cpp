@@ -209,6 +209,8 @@ SaverRun StartSaver(const XServer& server, const std::vector<std::string>& argum
         dup2(quiet, STDIN_FILENO);
         dup2(quiet, STDOUT_FILENO);
         for (std::string& e : env) putenv(&e[0]);
+        // On its own X server, whatever session the tests run in.
+        unsetenv("WAYLAND_DISPLAY");
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(&word[0]);
         argv.push_back(nullptr);
@@ -281,6 +283,7 @@ int RunSaverToEnd(const XServer* server, const std::vector<std::string>& argumen
         } else {
             unsetenv("DISPLAY");
         }
+        unsetenv("WAYLAND_DISPLAY");
         std::vector<std::string> words = {VELLOMAR_X11_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;

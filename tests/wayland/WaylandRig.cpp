@@ -1,0 +1,472 @@
+#include "tests/wayland/WaylandRig.h"
+
+#include "core/DriveStream.h"
+#include "core/FrameBits.h"
+#include "core/FrameCapture.h"
+#include "core/ScrollFrameBits.h"
+#include "platform/testing/TempFolder.h"
+#include "linux/FolderWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The compositor's own environment for a child: its runtime folder and socket, no X.
+void EnterCompositor(const Compositor& compositor) {
+    setenv("XDG_RUNTIME_DIR", compositor.runtime.c_str(), 1);
+    if (!compositor.socket.empty()) setenv("WAYLAND_DISPLAY", compositor.socket.c_str(), 1);
+    if (!compositor.ipc.empty()) setenv("SWAYSOCK", compositor.ipc.c_str(), 1);
+    unsetenv("DISPLAY");
+}
+
+// Runs the words in a child that dies with the test, its output on /dev/null (or stdout
+// into `out`), after `prepare`.
+pid_t Spawn(const std::vector<std::string>& words, const Compositor* compositor, const std::string& out = "",
+            const std::vector<std::string>& environment = {}, const std::string& errors = "",
+            const std::string& cwd = "") {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, STDIN_FILENO);
+    dup2(out.empty() ? quiet : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(errors.empty() ? quiet : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    if (compositor) EnterCompositor(*compositor);
+    for (const std::string& e : environment) putenv(strdup(e.c_str()));
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(strdup(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+int WaitStatus(pid_t pid, int timeoutMs) {
+    long long end = NowMs() + timeoutMs;
+    for (;;) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid) {
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        }
+        if (NowMs() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        usleep(5000);
+    }
+}
+
+bool ReadPpm(const std::string& path, Picture* picture) {
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return false;
+    int width = 0, height = 0, maximum = 0, used = 0;
+    if (sscanf(bytes.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &used) != 3 || maximum != 255 ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    size_t start = (size_t)used + 1;  // one blank after the maximum
+    if (bytes.size() < start + (size_t)width * height * 3) return false;
+    *picture = Picture{width, height, std::vector<uint32_t>((size_t)width * height)};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start;
+    for (size_t i = 0; i < picture->pixels.size(); i++, p += 3) {
+        picture->pixels[i] = (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    }
+    return true;
+}
+
+// A background whose every row and column differs, as a PNG for swaybg.
+bool WriteBackground(const std::string& folder, size_t index, int width, int height, std::string* png) {
+    std::string ppm = folder + "/bg" + std::to_string(index) + ".ppm";
+    *png = folder + "/bg" + std::to_string(index) + ".png";
+    FILE* file = fopen(ppm.c_str(), "wb");
+    if (!file) return false;
+    fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            unsigned char rgb[3] = {(unsigned char)(x * 3 + index * 50), (unsigned char)(y * 5 + x / 256),
+                                    (unsigned char)(x ^ y)};
+            fwrite(rgb, 1, 3, file);
+        }
+    }
+    fclose(file);
+    return WaitStatus(Spawn({"convert", ppm, *png}, nullptr), 10000) == 0;
+}
+
+std::string FindInRuntime(const std::string& runtime, const std::string& prefix, const std::string& suffix) {
+    DIR* dir = opendir(runtime.c_str());
+    std::string found;
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0 && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            name.find(".lock") == std::string::npos) {
+            found = name;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool Installed(const char* program) {
+    std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin";
+    std::stringstream parts(path);
+    std::string dir;
+    while (std::getline(parts, dir, ':')) {
+        if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+size_t gSwayOutputs = 0;  // how many of the configured outputs sway has, in the running test
+
+}  // namespace
+
+long long NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string MakeTestFolder(const char* what) {
+    return MakeTempFolder(what);
+}
+
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+void Touch(const std::string& path) {
+    close(open(path.c_str(), O_WRONLY | O_CREAT, 0644));
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        bytes->clear();
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    *bytes = text.str();
+    return true;
+}
+
+std::string MakeFixtureFolder() {
+    std::string folder = MakeTestFolder("fixture");
+    std::string bytes;
+    for (int i = 0; i < 70000; i++) bytes += (char)((i * 37 + i / 251) & 0xFF);
+    mkdir((folder + "/sub").c_str(), 0755);
+    FILE* file = fopen((folder + "/sub/bytes").c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    file = fopen((folder + "/text").c_str(), "wb");
+    fputs("Vellomar shows the bytes of every file as pixels, three bytes to one.\n", file);
+    fclose(file);
+    return folder;
+}
+
+Picture PartOf(const Picture& picture, const RECT& rect) {
+    Picture part = {rect.right - rect.left, rect.bottom - rect.top, {}};
+    for (int y = rect.top; y < rect.bottom; y++) {
+        for (int x = rect.left; x < rect.right; x++) part.pixels.push_back(picture.At(x, y));
+    }
+    return part;
+}
+
+bool SamePicture(const Picture& a, const Picture& b, std::string* where) {
+    if (a.width != b.width || a.height != b.height) {
+        *where = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
+                 std::to_string(b.width) + "x" + std::to_string(b.height);
+        return false;
+    }
+    return SameOutside(a, b, RECT{0, 0, 0, 0}, where);
+}
+
+bool SameOutside(const Picture& a, const Picture& b, const RECT& rect, std::string* where) {
+    if (a.width != b.width || a.height != b.height) {
+        *where = "sizes differ";
+        return false;
+    }
+    for (int y = 0; y < a.height; y++) {
+        for (int x = 0; x < a.width; x++) {
+            bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            if (!inside && a.At(x, y) != b.At(x, y)) {
+                char text[96];
+                snprintf(text, sizeof text, "at %d,%d: %06x against %06x", x, y, a.At(x, y), b.At(x, y));
+                *where = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Compositor::~Compositor() {
+    StopCompositor(this);
+}
+
+std::string OutputName(size_t index) {
+    return "HEADLESS-" + std::to_string(index + 1);
+}
+
+bool StartSway(Compositor* compositor, const std::vector<OutputSpec>& outputs, size_t present) {
+    compositor->folder = MakeTestFolder("sway");
+    compositor->runtime = MakeTestFolder("runtime");  // 0700, as a runtime folder must be
+    compositor->config = compositor->folder + "/config";
+    std::string config;
+    for (size_t i = 0; i < outputs.size(); i++) {
+        const OutputSpec& o = outputs[i];
+        std::string png;
+        if (!WriteBackground(compositor->folder, i, o.width, o.height, &png)) return false;
+        config += "output " + OutputName(i) + " resolution " + std::to_string(o.width) + "x" +
+                  std::to_string(o.height) + " position " + std::to_string(o.x) + " " + std::to_string(o.y) +
+                  " scale " + std::to_string(o.scale) + " bg " + png + " stretch\n";
+    }
+    // No bar, no cursor theme lookups that matter, nothing else on the outputs.
+    config += "default_border none\nseat seat0 hide_cursor 100000\n";
+    std::ofstream(compositor->config) << config;
+    std::vector<std::string> words = {"sway", "-c", compositor->config};
+    // sway refuses to run as root; in a user namespace of its own it is not root.
+    if (getuid() == 0) words.insert(words.begin(), {"unshare", "--user"});
+    compositor->pid = Spawn(words, compositor, "",
+                            {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+    if (!WaitUntil([&] {
+            compositor->socket = FindInRuntime(compositor->runtime, "wayland-", "");
+            compositor->ipc = FindInRuntime(compositor->runtime, "sway-ipc.", ".sock");
+            return !compositor->socket.empty() && !compositor->ipc.empty();
+        }, 5000)) {
+        return false;
+    }
+    compositor->ipc = compositor->runtime + "/" + compositor->ipc;
+    gSwayOutputs = 1;
+    while (gSwayOutputs < present) {
+        if (!AddSwayOutput(compositor)) return false;
+    }
+    // Each present output shows its background (swaybg has drawn it).
+    for (size_t i = 0; i < present; i++) {
+        Picture shown;
+        const OutputSpec& o = outputs[i];
+        if (!WaitUntil([&] {
+                return GrabOutput(*compositor, OutputName(i), &shown) && shown.width == o.width &&
+                       shown.height == o.height && shown.At(o.width - 1, o.height - 1) != shown.At(0, 0);
+            }, 5000)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AddSwayOutput(Compositor* compositor) {
+    if (RunInCompositor(*compositor, {"swaymsg", "create_output"}) != 0) return false;
+    gSwayOutputs++;
+    return true;
+}
+
+bool StartWeston(Compositor* compositor, int width, int height) {
+    compositor->weston = true;
+    compositor->folder = MakeTestFolder("weston");
+    compositor->runtime = MakeTestFolder("runtime");
+    compositor->socket = "wayland-weston";
+    compositor->pid = Spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" +
+                             std::to_string(width), "--height=" + std::to_string(height), "--socket=" +
+                             compositor->socket, "--no-config", "--debug"}, compositor);
+    return WaitUntil([&] { return Exists(compositor->runtime + "/" + compositor->socket); }, 5000);
+}
+
+void StopCompositor(Compositor* compositor) {
+    if (compositor->pid > 0) {
+        kill(compositor->pid, SIGTERM);
+        if (WaitStatus(compositor->pid, 3000) < 0) {
+            // WaitStatus killed it.
+        }
+        compositor->pid = 0;
+    }
+}
+
+bool CanRunSway() {
+    return Installed("sway") && Installed("grim") && Installed("wtype") && Installed("swaymsg");
+}
+
+bool CanRunWeston() {
+    return Installed("weston") && Installed("weston-debug");
+}
+
+bool GrabOutput(const Compositor& compositor, const std::string& output, Picture* picture) {
+    std::string path = compositor.folder + "/grab.ppm";
+    unlink(path.c_str());
+    return WaitStatus(Spawn({"grim", "-o", output, "-t", "ppm", path}, &compositor), 10000) == 0 &&
+           ReadPpm(path, picture);
+}
+
+std::string SceneGraph(const Compositor& compositor) {
+    std::string path = compositor.folder + "/scene";
+    // weston-debug streams until it is stopped; the scene graph comes whole at once.
+    WaitStatus(Spawn({"timeout", "0.3", "weston-debug", "scene-graph"}, &compositor, path), 5000);
+    std::string text;
+    ReadWholeFile(path, &text);
+    return text;
+}
+
+bool GrabSettled(const Compositor& compositor, const std::string& output, Picture* picture, int timeoutMs) {
+    return WaitUntil([&] {
+        Picture first;
+        if (!GrabOutput(compositor, output, &first)) return false;
+        usleep(100000);
+        return GrabOutput(compositor, output, picture) && first.pixels == picture->pixels;
+    }, timeoutMs);
+}
+
+// Each wtype makes a keyboard of its own, which the seat announces, and the program binds
+// it only then: the keys wait a little for that (50 ms is enough on an idle machine, not
+// on a busy one).
+const char kKeyboardSettleMs[] = "150";
+
+bool TypeKeys(const Compositor& compositor, const std::string& text) {
+    return RunInCompositor(compositor, {"wtype", "-s", kKeyboardSettleMs, text}) == 0;
+}
+
+bool PressNamedKey(const Compositor& compositor, const std::string& key) {
+    return RunInCompositor(compositor, {"wtype", "-s", kKeyboardSettleMs, "-k", key}) == 0;
+}
+
+bool MovePointer(const Compositor& compositor, int x, int y, int width, int height, int dx, int dy) {
+    return RunInCompositor(compositor, {VELLOMAR_VIRTUAL_POINTER, "move", std::to_string(x), std::to_string(y),
+                                        std::to_string(width), std::to_string(height), std::to_string(dx),
+                                        std::to_string(dy)}) == 0;
+}
+
+bool ClickButton(const Compositor& compositor) {
+    return RunInCompositor(compositor, {VELLOMAR_VIRTUAL_POINTER, "click"}) == 0;
+}
+
+SaverRun::~SaverRun() {
+    EndSaver(this);
+}
+
+bool StartProgram(const Compositor& compositor, const std::vector<std::string>& words, SaverRun* run,
+                  const std::vector<std::string>& environment) {
+    run->errors = MakeTestFolder("stderr") + "/stderr";
+    std::vector<std::string> env = {"HOME=" + MakeTestFolder("home"), "XDG_CONFIG_HOME=" + MakeTestFolder("config")};
+    env.insert(env.end(), environment.begin(), environment.end());
+    run->pid = Spawn(words, &compositor, "", env, run->errors);
+    return run->pid > 0;
+}
+
+bool StartSaver(const Compositor& compositor, const std::vector<std::string>& arguments, SaverRun* run,
+                const std::vector<std::string>& environment) {
+    std::vector<std::string> words = {VELLOMAR_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return StartProgram(compositor, words, run, environment);
+}
+
+bool WaitForExit(SaverRun* run, int timeoutMs, int* status) {
+    long long end = NowMs() + timeoutMs;
+    for (;;) {
+        int raw = 0;
+        if (waitpid(run->pid, &raw, WNOHANG) == run->pid) {
+            *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            run->pid = 0;
+            return true;
+        }
+        if (NowMs() >= end) return false;
+        usleep(5000);
+    }
+}
+
+void EndSaver(SaverRun* run) {
+    if (run->pid <= 0) return;
+    kill(run->pid, SIGKILL);
+    waitpid(run->pid, nullptr, 0);
+    run->pid = 0;
+}
+
+std::string SaverErrors(const SaverRun& run) {
+    std::string text;
+    ReadWholeFile(run.errors, &text);
+    return text;
+}
+
+int RunInCompositor(const Compositor& compositor, const std::vector<std::string>& words) {
+    return WaitStatus(Spawn(words, &compositor), 10000);
+}
+
+bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows) {
+    *model = FrameModel{width, height, rows, {}, nullptr, nullptr};
+    FolderSource* source = new FolderSource;
+    FolderSourceInit(source, folder);
+    model->source = source;
+    DriveStream* stream = DriveStreamCreateFrom(&source->source);
+    if (!stream) {
+        FrameModelEnd(model);
+        return false;
+    }
+    model->bits.assign((size_t)ImageSize(width, height, 4), 0xFF);
+    // The set-up's own step.
+    model->stream = ScrollFrameBits(stream, model->bits.data(), width, height, rows);
+    return model->stream != nullptr;
+}
+
+void FrameModelStep(FrameModel* model) {
+    model->stream = ScrollFrameBits((DriveStream*)model->stream, model->bits.data(), model->width, model->height,
+                                    model->rows);
+}
+
+void FrameModelEnd(FrameModel* model) {
+    model->stream = DriveStreamDestroy((DriveStream*)model->stream);
+    delete (FolderSource*)model->source;
+    model->source = nullptr;
+}
+
+Picture FramePicture(const std::vector<BYTE>& bits, int width, int height) {
+    Picture picture = {width, height, std::vector<uint32_t>((size_t)width * height)};
+    int stride = RowStride(width, 4);
+    for (int y = 0; y < height; y++) {
+        const BYTE* row = &bits[(size_t)(height - 1 - y) * stride];
+        for (int x = 0; x < width; x++) {
+            const BYTE* p = row + 3 * x;
+            picture.pixels[(size_t)y * width + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+        }
+    }
+    return picture;
+}
+
+int MatchingSteps(const Picture& shown, const std::string& folder, int width, int height, int rows, int limit,
+                  std::vector<BYTE>* bits) {
+    FrameModel model;
+    if (!FrameModelStart(&model, folder, width, height, rows)) return -1;
+    int found = -1;
+    std::string where;
+    for (int steps = 0; steps <= limit; steps++) {
+        if (SamePicture(shown, FramePicture(model.bits, width, height), &where)) {
+            found = steps;
+            *bits = model.bits;
+            break;
+        }
+        FrameModelStep(&model);
+    }
+    FrameModelEnd(&model);
+    return found;
+}
+
+std::string CaptureFileFor(const std::vector<BYTE>& bits, int width, int height) {
+    std::string path = MakeTestFolder("capture-model") + "/model.bmp";
+    SaveFrameBMP(bits.data(), width, height, path.c_str());
+    std::string bytes;
+    ReadWholeFile(path, &bytes);
+    return bytes;
+}

@@ -1,0 +1,219 @@
+// The real program in a headless sway of each test's own, driven with real input: the
+// frame on its output shows what the core's stream and scroll step give, the capture holds
+// the same frame bits, the bands and every other output show what they showed before;
+// P holds, R resumes, C during a hold writes the capture; any other key, a button or a
+// move past the slack ends it with status 0 within a second; an output that comes while
+// it runs is covered too; the idle daemon starts it.
+#include "tests/wayland/WaylandRig.h"
+
+#include "core/FrameLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRows = 7;
+const int kWidthPercent = 45;
+const int kHeightPercent = 55;
+
+std::vector<std::string> SaverArguments(const std::string& folder, const std::string& capture) {
+    return {"-folder", folder, "-no-settings-file", "-rows", std::to_string(kRows), "-delay", "30", "-width",
+            std::to_string(kWidthPercent), "-height", std::to_string(kHeightPercent), "-capture", capture};
+}
+
+// Waits until the frame's bottom row shows bytes (no longer the desktop, no longer white).
+bool WaitForBytes(const Compositor& compositor, const std::string& output, const RECT& frame,
+                  const Picture& before) {
+    return WaitUntil([&] {
+        Picture now;
+        if (!GrabOutput(compositor, output, &now) || now.width != before.width) return false;
+        int x = (frame.left + frame.right) / 2;
+        uint32_t pixel = now.At(x, frame.bottom - 1);
+        return pixel != before.At(x, frame.bottom - 1) && pixel != 0xffffff;
+    }, 5000);
+}
+
+}  // namespace
+
+TEST(WaylandSaver, FrameCaptureBandsAndOtherOutputs) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    struct Case {
+        int line;
+        std::vector<OutputSpec> outputs;
+        const char* output;  // -output, or null
+        size_t frameOutput;
+    } cases[] = {
+        {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, nullptr, 0},
+        {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, "HEADLESS-2", 1},
+        // At scale 2 the buffer is at the output's device pixels: the same frame as at 1.
+        {__LINE__, {{640, 480, 0, 0, 2}}, nullptr, 0},
+    };
+    std::string folder = MakeFixtureFolder();
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        Compositor sway;
+        ASSERT_TRUE(StartSway(&sway, c.outputs, c.outputs.size()));
+        std::vector<Picture> before(c.outputs.size());
+        for (size_t i = 0; i < c.outputs.size(); i++) {
+            ASSERT_TRUE(GrabOutput(sway, OutputName(i), &before[i]));
+        }
+        std::string capture = MakeTestFolder("capture") + "/held.bmp";
+        std::vector<std::string> arguments = SaverArguments(folder, capture);
+        if (c.output) arguments.insert(arguments.end(), {"-output", c.output});
+        SaverRun run;
+        ASSERT_TRUE(StartSaver(sway, arguments, &run));
+        const OutputSpec& spec = c.outputs[c.frameOutput];
+        const std::string name = OutputName(c.frameOutput);
+        RECT frame = LayoutFrameRect(spec.width, spec.height, kWidthPercent, kHeightPercent);
+        int width = frame.right - frame.left;
+        int height = frame.bottom - frame.top;
+        ASSERT_TRUE(WaitForBytes(sway, name, frame, before[c.frameOutput])) << SaverErrors(run);
+
+        ASSERT_TRUE(TypeKeys(sway, "p"));
+        Picture held;
+        ASSERT_TRUE(GrabSettled(sway, name, &held));
+        std::vector<BYTE> bits;
+        EXPECT_LE(0, MatchingSteps(PartOf(held, frame), folder, width, height, kRows, 600, &bits))
+            << "the frame is no state of the stream";
+        std::string where;
+        EXPECT_TRUE(SameOutside(held, before[c.frameOutput], frame, &where)) << "bands: " << where;
+        for (size_t i = 0; i < c.outputs.size(); i++) {
+            if (i == c.frameOutput) continue;
+            Picture other;
+            ASSERT_TRUE(GrabOutput(sway, OutputName(i), &other));
+            EXPECT_TRUE(SamePicture(other, before[i], &where)) << OutputName(i) << ": " << where;
+        }
+
+        ASSERT_TRUE(TypeKeys(sway, "c"));
+        EXPECT_TRUE(WaitUntil([&] { return Exists(capture); }, 1000)) << SaverErrors(run);
+        std::string written;
+        ReadWholeFile(capture, &written);
+        if (!bits.empty()) {
+            EXPECT_TRUE(written == CaptureFileFor(bits, width, height)) << "the capture differs";
+        }
+
+        ASSERT_TRUE(TypeKeys(sway, "r"));
+        EXPECT_TRUE(WaitUntil([&] {
+            Picture now;
+            return GrabOutput(sway, name, &now) && PartOf(now, frame).pixels != PartOf(held, frame).pixels;
+        }, 1000)) << "R did not resume";
+
+        ASSERT_TRUE(TypeKeys(sway, "x"));
+        int status = -1;
+        ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "still running 1 s after the key";
+        EXPECT_EQ(0, status);
+        Picture after;
+        ASSERT_TRUE(GrabSettled(sway, name, &after));
+        EXPECT_TRUE(SamePicture(after, before[c.frameOutput], &where)) << "the desktop after: " << where;
+    }
+}
+
+TEST(WaylandSaver, InputThatEndsItAndInputThatDoesNot) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    enum Action { kType, kNamedKey, kMove, kClick };
+    struct Case {
+        int line;
+        Action action;
+        const char* key;
+        int dx;
+        bool ends;
+    } cases[] = {
+        {__LINE__, kType, "x", 0, true},
+        {__LINE__, kNamedKey, "Escape", 0, true},
+        {__LINE__, kNamedKey, "Shift_L", 0, true},
+        {__LINE__, kType, "P", 0, false},  // a hold, whatever the case
+        {__LINE__, kMove, nullptr, 40, true},
+        {__LINE__, kMove, nullptr, 3, false},  // within the slack
+        {__LINE__, kClick, nullptr, 0, true},
+    };
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string folder = MakeFixtureFolder();
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        // The pointer stands in the middle before the start, where the move begins.
+        ASSERT_TRUE(MovePointer(sway, 320, 240, 640, 480, 0, 0));
+        SaverRun run;
+        ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+        ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
+        bool done = c.action == kType       ? TypeKeys(sway, c.key)
+                    : c.action == kNamedKey ? PressNamedKey(sway, c.key)
+                    : c.action == kMove     ? MovePointer(sway, 320, 240, 640, 480, c.dx, 0)
+                                            : ClickButton(sway);
+        ASSERT_TRUE(done);
+        int status = -1;
+        bool ended = WaitForExit(&run, 1000, &status);
+        EXPECT_EQ(c.ends, ended);
+        if (ended) {
+            EXPECT_EQ(0, status);
+        } else {
+            ASSERT_TRUE(TypeKeys(sway, "q"));
+            ASSERT_TRUE(WaitForExit(&run, 1000, &status));
+        }
+    }
+}
+
+// An output that appears while the saver runs gets a surface too: the pointer moved over
+// it reaches the saver, which ends.
+TEST(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, 1));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
+    ASSERT_TRUE(AddSwayOutput(&sway));
+    Picture added;
+    ASSERT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(1), &added) && added.width == 320; }, 3000));
+    usleep(300000);
+    int status = -1;
+    ASSERT_FALSE(WaitForExit(&run, 10, &status)) << "ended when the output came: " << SaverErrors(run);
+    // The frame stays where it was.
+    Picture frameOutput;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &frameOutput));
+    std::string where;
+    EXPECT_TRUE(SameOutside(frameOutput, before, frame, &where)) << where;
+    ASSERT_TRUE(MovePointer(sway, 700, 100, 960, 480, 40, 0));
+    ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "the pointer over the new output did not reach it";
+    EXPECT_EQ(0, status);
+}
+
+// swayidle starts it after its timeout, as the README's line does, and a key ends it.
+TEST(WaylandSaver, TheIdleDaemonStartsIt) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string folder = MakeFixtureFolder();
+    std::string command = std::string(VELLOMAR_PROGRAM) + " -no-settings-file -folder " + folder + " -rows 7 -delay 30 -width " +
+                          std::to_string(kWidthPercent) + " -height " + std::to_string(kHeightPercent);
+    SaverRun idle;
+    long long start = NowMs();
+    ASSERT_TRUE(StartProgram(sway, {"swayidle", "-w", "timeout", "1", command}, &idle));
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    usleep(500000);
+    Picture early;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &early));
+    std::string where;
+    EXPECT_TRUE(SamePicture(early, before, &where)) << "started before its timeout";
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << "not started";
+    std::cout << "  shown " << NowMs() - start << " ms after swayidle started\n";
+    ASSERT_TRUE(TypeKeys(sway, "x"));
+    Picture after;
+    EXPECT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(0), &after) && after.pixels == before.pixels; },
+                          1000)) << "the key did not end it";
+}
