@@ -217,3 +217,45 @@ TEST(WaylandSaver, TheIdleDaemonStartsIt) {
     EXPECT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(0), &after) && after.pixels == before.pixels; },
                           1000)) << "the key did not end it";
 }
+
+// A folder that goes away while it runs: the frame's output shows the reason instead of the
+// picture, black text on white from the top, and the other output its desktop.
+TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, 2));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(1), &before));
+    std::string folder = MakeTestFolder("going");
+    Touch(folder + "/file");
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+    Picture shown;
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    ASSERT_TRUE(WaitUntil([&] {
+        return GrabOutput(sway, OutputName(0), &shown) && shown.At(frame.left, frame.top) == 0xffffff;
+    }, 5000));
+    unlink((folder + "/file").c_str());
+    rmdir(folder.c_str());
+    // The text's line lies in the top rows; below them everything is white.
+    int textRows = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!GrabOutput(sway, OutputName(0), &shown)) return false;
+        textRows = 0;
+        for (int y = 0; y < shown.height; y++) {
+            for (int x = 0; x < shown.width; x++) {
+                if (shown.At(x, y) != 0xffffff) {
+                    if (y >= 40) return false;
+                    textRows = y + 1;
+                    break;
+                }
+            }
+        }
+        return textRows > 5;
+    }, 4000)) << "no message: " << SaverErrors(run);
+    EXPECT_NE(std::string::npos, SaverErrors(run).find("cannot read the folder '" + folder + "'"));
+    Picture other;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(1), &other));
+    std::string where;
+    EXPECT_TRUE(SamePicture(other, before, &where)) << where;
+}
