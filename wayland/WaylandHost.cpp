@@ -95,7 +95,7 @@ int Fail(const std::string& message) {
     return kStatusBadInput;
 }
 
-// The folder's problem as the model's code says it, in the words of the X11 program.
+// The folder's problem as the model's code says it, in the X11 program's words.
 std::string ProblemText(int code) {
     if (code == 0) {
         return "";
@@ -104,9 +104,12 @@ std::string ProblemText(int code) {
         return "there is no such folder";
     }
     if (code == FileSourceNoMemory) {
-        return "not enough memory to read the folder";
+        return "not enough memory";
     }
-    return code > 0 ? strerror(code) : "it cannot be walked";
+    if (code == FileSourceNothingToShow) {
+        return "there is nothing to show in it";
+    }
+    return strerror(code > 0 ? code : EIO);
 }
 
 // Asks the model (never the folder: the reader's thread alone touches it) whether the
@@ -429,7 +432,9 @@ int FolderVerdict() {
         }
         usleep(5000);
     }
-    return SaverModelDriveFails(&w.model) ? SaverModelReadProblem(&w.model) : 0;
+    // Only the system's reasons stop the start; an empty folder is told on the surface.
+    int problem = SaverModelDriveFails(&w.model) ? SaverModelReadProblem(&w.model) : 0;
+    return problem > 0 ? problem : 0;
 }
 
 void TakeDesktops() {
