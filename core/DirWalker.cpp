@@ -202,6 +202,7 @@ int WalkerNextFile(DirWalker* walker, char* out, int outSize) {
         // is passed over as if it could not be opened.
         if (!IsNotOnDisk(walker->findData) &&
             WalkerFilePath(walker, walker->findData.cFileName, out, outSize) > 0) {
+            walker->listedSize = (ULONGLONG)walker->findData.nFileSizeHigh << 32 | walker->findData.nFileSizeLow;
             return WalkerAdvance(walker);
         }
         int result = WalkerAdvance(walker);

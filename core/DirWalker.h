@@ -19,6 +19,9 @@ struct DirWalker {
     WalkLevel levels[WalkerMaxDepth];
     int depth;  // open levels; levels[depth - 1] is the deepest
     char path[WalkerPathSize];
+    // The size the listing gave for the file that WalkerNextFile handed out last: a hint
+    // (the file may have changed since), and 0 for a file the listing shows empty.
+    ULONGLONG listedSize;
 };
 
 // Results: > 0 more to come, 0 the end (or nothing done), < 0 a listing failed. A null
@@ -30,7 +33,7 @@ DirWalker* WalkerCreate(const char* rootPath, const char* name);
 // Writes the next file's path into out: 1 and the walk goes on; 0 with a path written for
 // the LAST file; 0 with out untouched when the walk ended without a further file; -1 when
 // a listing failed (with the path written if it failed after that file). After 0 or less
-// only WalkerDestroy is left.
+// only WalkerDestroy is left. The file's size as listed is then in listedSize.
 int WalkerNextFile(DirWalker* walker, char* out, int outSize);
 // Closes every listing and frees the walker; returns null.
 DirWalker* WalkerDestroy(DirWalker* walker);

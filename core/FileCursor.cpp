@@ -67,7 +67,12 @@ int CursorNextFile(FileCursor* cursor, LONG* size) {
         if (cursor->path[0] == 0) {
             return 0;
         }
-        if (OpenNonEmptyFile(&cursor->file, cursor->path, size) == 1) {
+        // A file the listing shows empty is not opened: under Wine its open, the first use of
+        // its handle and its close are three round trips to the wineserver, for no bytes.
+        // One that has grown since it was listed is read by the next pass, as one that grew
+        // just after its open would be. A listed size above 0 is only a hint: what counts is
+        // the size measured on the open file, which the stream's bytes follow.
+        if (cursor->walker->listedSize != 0 && OpenNonEmptyFile(&cursor->file, cursor->path, size) == 1) {
             return 1;
         }
         if (cursor->exhausted) {

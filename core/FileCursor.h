@@ -16,7 +16,8 @@ struct FileCursor {
 // A cursor at the start of the walk over the drive's root; null when it cannot be walked.
 FileCursor* CursorCreate(char drive);
 // Opens the next non-empty file and stores its size: 1 when a file is open; 0 when the
-// pass is over (always, once exhausted); < 0 when the walker failed.
+// pass is over (always, once exhausted); < 0 when the walker failed. A file the listing
+// shows empty is passed over without an open; the size stored is the open file's own.
 int CursorNextFile(FileCursor* cursor, LONG* size);
 // What _hread gives: the bytes read (fewer at the end of the file) or HFILE_ERROR.
 int CursorRead(FileCursor* cursor, void* buffer, int count);

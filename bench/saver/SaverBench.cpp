@@ -11,6 +11,14 @@
 // are watched the same way (a read of the frame's bottom row every 40 ms), so that the
 // watching costs both the same. The drive holds one file of rows of the frame's stride
 // that each begin with their number: the bottom row tells how many rows have come.
+//
+//   saver_bench.exe small [seconds [pairs]]
+// The small-files case: rows a second and CPU of the saver over a drive of 20,000 files
+// of 30 bytes against the same saver over one large file (Rows 1, Delay 5, frames 50 %
+// and 80 % wide), and the files a second of a bare loop that lists, opens, reads and
+// closes the same files on one thread (the floor: no reader of that drive can give bytes
+// faster on one thread). Both drives hold a stream in which every 4-byte word is its own
+// offset in the pass, so one tree serves every frame width.
 #include "core/FrameBits.h"
 #include "core/FrameLayout.h"
 #include "platform/Platform.h"
@@ -38,9 +46,9 @@ struct Geometry {
     RECT window;
 } g;
 
-void FindGeometry() {
+void FindGeometry(int widthPercent = 80) {
     RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    g.frame = LayoutFrameRectIn(primary, 80, 100);
+    g.frame = LayoutFrameRectIn(primary, widthPercent, 100);
     g.width = g.frame.right - g.frame.left;
     g.height = g.frame.bottom - g.frame.top;
     g.stride = RowStride(g.width, 4);
@@ -294,9 +302,249 @@ bool WriteCountingFile() {
     return _lclose(file) == 0;
 }
 
+
+// ---- The small-files case ----
+
+const int kSmallFiles = 20000;
+const int kSmallFileBytes = 30;
+const int kFilesPerFolder = 100;
+const uint32_t kSmallPassBytes = (uint32_t)kSmallFiles * kSmallFileBytes;
+const uint32_t kLargeBytes = 32u << 20;  // never kept by the reader: above its 16 MiB
+
+// Byte `offset` of a stream whose every 4-byte word is its own offset, low byte first.
+char OffsetByte(uint32_t offset) {
+    return (char)((offset & ~3u) >> (8 * (offset & 3u)));
+}
+
+std::string OffsetBytes(uint32_t from, uint32_t count) {
+    std::string bytes(count, 0);
+    for (uint32_t i = 0; i < count; i++) bytes[i] = OffsetByte(from + i);
+    return bytes;
+}
+
+// T:\d000\f000.bin ... in the order Wine lists them (by upper-cased name): the pass is
+// the offset stream, 30 bytes a file.
+bool WriteSmallTree() {
+    if (!TestDriveReset('T')) return false;
+    for (int i = 0; i < kSmallFiles; i++) {
+        char path[64];
+        if (i % kFilesPerFolder == 0) {
+            snprintf(path, sizeof path, "T:\\d%03d", i / kFilesPerFolder);
+            if (!TestMakeDir(path)) return false;
+        }
+        snprintf(path, sizeof path, "T:\\d%03d\\f%03d.bin", i / kFilesPerFolder, i % kFilesPerFolder);
+        if (!TestWriteFile(path, OffsetBytes((uint32_t)(i * kSmallFileBytes), kSmallFileBytes))) return false;
+    }
+    return true;
+}
+
+bool WriteLargeFile() {
+    if (!TestDriveReset('U')) return false;
+    HFILE file = _lcreat("U:\\BIG.BIN", 0);
+    if (file == HFILE_ERROR) return false;
+    const uint32_t kSlice = 1u << 20;
+    for (uint32_t at = 0; at < kLargeBytes; at += kSlice) {
+        std::string slice = OffsetBytes(at, kSlice);
+        if (_lwrite(file, slice.data(), kSlice) != kSlice) {
+            _lclose(file);
+            return false;
+        }
+    }
+    return _lclose(file) == 0;
+}
+
+// Where in its pass the frame's bottom row begins: the row's first word, checked against
+// the word after it; -1 when the row is no row of an offset stream of `passBytes`.
+long long BottomRowOffset(uint32_t passBytes) {
+    HDC screen = GetDC(nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, 3, 1, screen, g.frame.left, g.frame.bottom - 1, SRCCOPY);
+    GdiFlush();
+    const unsigned char* p = static_cast<const unsigned char*>(bits);
+    // The first three pixels' B, G, R: the row's first nine bytes.
+    unsigned char s[9] = {p[0], p[1], p[2], p[4], p[5], p[6], p[8], p[9], p[10]};
+    uint32_t first = s[0] | s[1] << 8 | s[2] << 16 | (uint32_t)s[3] << 24;
+    uint32_t second = s[4] | s[5] << 8 | s[6] << 16 | (uint32_t)s[7] << 24;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    ReleaseDC(nullptr, screen);
+    bool good = first % 4 == 0 && first < passBytes && second == (first + 4) % passBytes;
+    return good ? (long long)first : -1;
+}
+
+struct PaceMeasure {
+    double rowsPerSecond = 0;
+    double programCpu = 0, wineserverCpu = 0, xCpu = 0;  // parts of a core
+};
+
+// Rows a second of the saver over a stream of `passBytes` a pass, at Rows 1: the bottom
+// row moves by one stride a row; read every 40 ms, a move is far less than a pass.
+// The frame is white until the first bytes come (over the tree, when the reader's first
+// read into its ring is done): the watch begins with the first row of the stream.
+PaceMeasure WatchOffsets(const char* program, uint32_t passBytes, int seconds) {
+    PaceMeasure m;
+    Processes procs = FindProcesses(program);
+    DWORD waited = GetTickCount();
+    while (BottomRowOffset(passBytes) < 0 && GetTickCount() - waited < 10000) Sleep(10);
+    Cpu cpu0 = CpuNow(procs);
+    DWORD t0 = GetTickCount();
+    long long last = BottomRowOffset(passBytes);
+    double rows = 0;
+    bool lost = last < 0;
+    while (!lost && GetTickCount() - t0 < (DWORD)seconds * 1000) {
+        Sleep(40);
+        long long at = BottomRowOffset(passBytes);
+        long long moved = (at - last + passBytes) % passBytes;
+        if (at < 0 || moved % g.stride != 0) {
+            lost = true;
+            break;
+        }
+        rows += (double)(moved / g.stride);
+        last = at;
+    }
+    Cpu cpu1 = CpuNow(procs);
+    double elapsed = (GetTickCount() - t0) / 1000.0;
+    if (lost) {
+        fprintf(stderr, "bench: %s: the bottom row is no row of the stream\n", program);
+        return m;
+    }
+    m.rowsPerSecond = rows / elapsed;
+    m.programCpu = (cpu1.program - cpu0.program) / 1e9 / elapsed;
+    m.wineserverCpu = (cpu1.wineserver - cpu0.wineserver) / 1e9 / elapsed;
+    m.xCpu = (cpu1.x - cpu0.x) / 1e9 / elapsed;
+    return m;
+}
+
+// The saver at Rows 1, Delay 5, over `drive`, its frame `width` percent wide. Watched
+// from half a second after its start: over the tree, the reader then still walks its
+// first two passes, which it gives as it reads them (it gives a pass again from memory
+// only from the third).
+PaceMeasure RunSaverOver(const char* drive, const char* width, uint32_t passBytes, int seconds) {
+    TestSettings settings;
+    settings.drive = drive;
+    settings.delay = "5";
+    settings.rows = "1";
+    settings.width = width;
+    SaverRun run;
+    if (!WriteSettings(settings) || !StartSaver("/s", &run)) {
+        fprintf(stderr, "bench: the saver did not start\n");
+        EndSaver(&run);
+        return PaceMeasure();
+    }
+    Sleep(500);
+    PaceMeasure m = WatchOffsets("VELLOMAR.SCR", passBytes, seconds);
+    SendKey('X');
+    WaitForExit(&run, 10000);
+    EndSaver(&run);
+    return m;
+}
+
+// The floor: lists each folder of the tree, and opens, reads and closes each file, on
+// one thread, for at most `seconds`. Files a second.
+struct BareWalk {
+    int files = 0;
+    DWORD end = 0;
+};
+
+bool BareWalkFolder(const std::string& folder, BareWalk* walk) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return true;
+    bool goOn = true;
+    char buffer[4096];
+    do {
+        if (data.cFileName[0] == '.') continue;
+        std::string path = folder + "\\" + data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            goOn = BareWalkFolder(path, walk);
+        } else {
+            HFILE file = _lopen(path.c_str(), OF_READ);
+            if (file != HFILE_ERROR) {
+                _hread(file, buffer, sizeof buffer);
+                _lclose(file);
+                walk->files++;
+            }
+            goOn = GetTickCount() < walk->end;
+        }
+    } while (goOn && FindNextFileA(find, &data));
+    FindClose(find);
+    return goOn;
+}
+
+double BareFilesPerSecond(int seconds) {
+    BareWalk walk;
+    DWORD start = GetTickCount();
+    walk.end = start + seconds * 1000;
+    BareWalkFolder("T:", &walk);
+    DWORD elapsed = GetTickCount() - start;
+    return elapsed > 0 ? walk.files * 1000.0 / elapsed : 0;
+}
+
+struct Spread {
+    std::vector<double> values;
+    void Add(double v) { values.push_back(v); }
+    double Median() const { return ::Median(values); }
+    double Low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double High() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+int RunSmallFiles(int seconds, int pairs) {
+    if (!WriteSmallTree() || !WriteLargeFile()) {
+        fprintf(stderr, "bench: no fixture\n");
+        return 1;
+    }
+    for (int width : {50, 80}) {
+        FindGeometry(width);
+        std::string widthText = std::to_string(width);
+        printf("small files: frame %dx%d (stride %d), %d files of %d bytes against one file of %u MiB\n", g.width,
+               g.height, g.stride, kSmallFiles, kSmallFileBytes, kLargeBytes >> 20);
+        Spread rows, cpu, allowed, atFloor;
+        for (int pair = 0; pair < pairs; ++pair) {
+            PaceMeasure large = RunSaverOver("U", widthText.c_str(), kLargeBytes, seconds);
+            PaceMeasure small = RunSaverOver("T", widthText.c_str(), kSmallPassBytes, seconds);
+            double bare = BareFilesPerSecond(seconds);
+            double largeCpu = large.programCpu + large.wineserverCpu;
+            double smallCpu = small.programCpu + small.wineserverCpu;
+            double smallFiles = small.rowsPerSecond * g.stride / kSmallFileBytes;
+            double neededFiles = large.rowsPerSecond * g.stride / kSmallFileBytes;
+            if (large.rowsPerSecond > 0) rows.Add(small.rowsPerSecond / large.rowsPerSecond);
+            if (largeCpu > 0) cpu.Add(smallCpu / largeCpu);
+            if (neededFiles > 0) allowed.Add(bare / neededFiles);
+            if (bare > 0) atFloor.Add(smallFiles / bare);
+            printf("  width %d%% pair %d: large file %.1f rows/s, CPU saver %.0f%% wineserver %.0f%% X %.0f%%; "
+                   "small files %.1f rows/s (%.0f files/s), CPU saver %.0f%% wineserver %.0f%% X %.0f%%; "
+                   "bare loop %.0f files/s (%.0f needed)\n",
+                   width, pair + 1, large.rowsPerSecond, 100 * large.programCpu, 100 * large.wineserverCpu,
+                   100 * large.xCpu, small.rowsPerSecond, smallFiles, 100 * small.programCpu,
+                   100 * small.wineserverCpu, 100 * small.xCpu, bare, neededFiles);
+            fflush(stdout);
+        }
+        printf("small files width %d%%: rows/s against the large file %.3f (%.3f-%.3f); CPU (saver + wineserver) "
+               "%.3f (%.3f-%.3f); the bare loop allows %.3f (%.3f-%.3f); the saver's files/s against the bare "
+               "loop's %.3f (%.3f-%.3f); %d pairs\n",
+               width, rows.Median(), rows.Low(), rows.High(), cpu.Median(), cpu.Low(), cpu.High(), allowed.Median(),
+               allowed.Low(), allowed.High(), atFloor.Median(), atFloor.Low(), atFloor.High(), pairs);
+        fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && strcmp(argv[1], "small") == 0) {
+        return RunSmallFiles(argc >= 3 ? atoi(argv[2]) : 4, argc >= 4 ? atoi(argv[3]) : 5);
+    }
     if (argc >= 4 && strcmp(argv[1], "baseline") == 0) {
         FindGeometry();
         return RunBaseline(atoi(argv[2]), atoi(argv[3]));

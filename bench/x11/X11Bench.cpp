@@ -17,6 +17,11 @@
 // memscroller pair run at once instead, each on an X server of its own (the servers swap
 // sides from pair to pair): on a shared machine whose load comes and goes by the second,
 // both then meet the same load.
+//   - the small-files case at 1024x768: rows a second and CPU over a folder of 20,000
+//     files of 30 bytes against one large file (Rows 1, Delay 5, frames 50 % and 80 %
+//     wide), and the files a second of a bare loop that lists, opens, reads and closes
+//     the same files on one thread. Both hold a stream whose every 4-byte word is its own
+//     offset in the pass, so one folder serves every width.
 //   x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER TREE [seconds [pairs]]
 //   x11_bench bare-loop WINDOW ROWS DELAY_MS FILE    the bare loop (on $DISPLAY)
 //   x11_bench bare-start WINDOW                      the bare start program
@@ -590,6 +595,203 @@ void StartPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar
     fflush(stdout);
 }
 
+// ---- The small-files case ----
+
+const int kSmallFiles = 20000;
+const int kSmallFileBytes = 30;
+const int kFilesPerFolder = 100;
+const uint32_t kSmallPassBytes = (uint32_t)kSmallFiles * kSmallFileBytes;
+const uint32_t kLargeBytes = 32u << 20;
+
+// Bytes [from, from + count) of a stream whose every 4-byte word is its own offset.
+std::string OffsetBytes(uint32_t from, uint32_t count) {
+    std::string bytes(count, 0);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t offset = from + i;
+        bytes[i] = (char)((offset & ~3u) >> (8 * (offset & 3u)));
+    }
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+// The files below `folder` in the order the program walks them: each listing's own
+// order, a folder entered where its listing reaches it.
+void WalkOrder(const std::string& folder, std::vector<std::string>* files) {
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    while (struct dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) WalkOrder(path, files);
+        else if (S_ISREG(info.st_mode)) files->push_back(path);
+    }
+    closedir(listing);
+}
+
+// 200 folders of 100 files, made empty first and then filled in the walk's order, so the
+// pass is the offset stream.
+bool MakeSmallTree(const std::string& root) {
+    if (mkdir(root.c_str(), 0755) != 0) return false;
+    for (int i = 0; i < kSmallFiles; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "/d%03d", i / kFilesPerFolder);
+        std::string folder = root + name;
+        if (i % kFilesPerFolder == 0 && mkdir(folder.c_str(), 0755) != 0) return false;
+        snprintf(name, sizeof name, "/f%03d.bin", i % kFilesPerFolder);
+        if (!WriteBytes(folder + name, "")) return false;
+    }
+    std::vector<std::string> files;
+    WalkOrder(root, &files);
+    if (files.size() != (size_t)kSmallFiles) return false;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!WriteBytes(files[i], OffsetBytes((uint32_t)(i * kSmallFileBytes), kSmallFileBytes))) return false;
+    }
+    return true;
+}
+
+bool MakeLargeFile(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0755) != 0) return false;
+    FILE* file = fopen((folder + "/big").c_str(), "wb");
+    if (!file) return false;
+    const uint32_t kSlice = 1u << 20;
+    bool ok = true;
+    for (uint32_t at = 0; ok && at < kLargeBytes; at += kSlice) {
+        std::string slice = OffsetBytes(at, kSlice);
+        ok = fwrite(slice.data(), 1, slice.size(), file) == slice.size();
+    }
+    return fclose(file) == 0 && ok;
+}
+
+// Where in its pass the frame's bottom row begins, checked against the word after it; -1
+// when the row is no row of an offset stream of `passBytes`.
+long long BottomRowOffset(Display* display, Window window, const RECT& frame, uint32_t passBytes) {
+    RECT row = {frame.left, frame.bottom - 1, frame.left + 3, frame.bottom};
+    Picture p = ReadWindow(display, window, row);
+    unsigned char b[9];
+    for (int i = 0; i < 3; i++) {
+        uint32_t pixel = p.At(i, 0);
+        b[3 * i] = (unsigned char)pixel;
+        b[3 * i + 1] = (unsigned char)(pixel >> 8);
+        b[3 * i + 2] = (unsigned char)(pixel >> 16);
+    }
+    uint32_t first = b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24;
+    uint32_t second = b[4] | b[5] << 8 | b[6] << 16 | (uint32_t)b[7] << 24;
+    bool good = first % 4 == 0 && first < passBytes && second == (first + 4) % passBytes;
+    return good ? (long long)first : -1;
+}
+
+// Rows a second and CPU (program and X server, seconds a second) of the program over
+// `folder`, watched from the first row of the stream on.
+struct Pace {
+    double rowsPerSecond = 0, cpu = 0;
+};
+
+Pace WatchSmall(Rig* rig, const std::string& vellomar, const std::string& folder, int width, const RECT& frame,
+                uint32_t passBytes, double seconds) {
+    ClearWindows(rig);
+    Display* display = rig->server.display;
+    Window window = rig->windows[0];
+    std::vector<pid_t> pids = {StartProgram(rig->server.name, {vellomar, "-window-id", WindowId(window), "-folder",
+                                                               folder, "-delay", "5", "-rows", "1", "-width",
+                                                               std::to_string(width)})};
+    Pace pace;
+    int stride = RowStride(frame.right - frame.left, 4);
+    double waited = Seconds();
+    while (BottomRowOffset(display, window, frame, passBytes) < 0 && Seconds() - waited < 10) usleep(10000);
+    usleep(kSettleMs * 1000);
+    double cpu0 = CpuOf(pids, rig->server.pid);
+    double t0 = Seconds();
+    long long last = BottomRowOffset(display, window, frame, passBytes);
+    double rows = 0;
+    bool lost = last < 0;
+    while (!lost && Seconds() - t0 < seconds) {
+        usleep(kSampleMs * 1000);
+        long long at = BottomRowOffset(display, window, frame, passBytes);
+        long long moved = (at - last + passBytes) % passBytes;
+        lost = at < 0 || moved % stride != 0;
+        rows += (double)(moved / stride);
+        last = at;
+    }
+    double elapsed = Seconds() - t0;
+    double cpu = CpuOf(pids, rig->server.pid) - cpu0;
+    Stop(pids);
+    if (lost) {
+        fprintf(stderr, "small files: the bottom row is no row of the stream of %s\n", folder.c_str());
+        return pace;
+    }
+    pace.rowsPerSecond = rows / elapsed;
+    pace.cpu = cpu / elapsed;
+    return pace;
+}
+
+int bareFiles = 0;
+void BareWalk(const std::string& folder) {
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    char buffer[4096];
+    while (struct dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string path = folder + "/" + entry->d_name;
+        if (entry->d_type == DT_DIR) {
+            BareWalk(path);
+            continue;
+        }
+        int file = open(path.c_str(), O_RDONLY);
+        if (file < 0) continue;
+        if (read(file, buffer, sizeof buffer) >= 0) bareFiles++;
+        close(file);
+    }
+    closedir(listing);
+}
+
+double BareFilesPerSecond(const std::string& root) {
+    bareFiles = 0;
+    double t0 = Seconds();
+    BareWalk(root);
+    double elapsed = Seconds() - t0;
+    return elapsed > 0 ? bareFiles / elapsed : 0;
+}
+
+void SmallFilePairs(Rig* rig, const std::string& vellomar, const std::string& data, double seconds, int pairs) {
+    std::string small = data + "/small", large = data + "/large";
+    if (!MakeSmallTree(small) || !MakeLargeFile(large)) {
+        fprintf(stderr, "small files: cannot make %s\n", small.c_str());
+        return;
+    }
+    for (int width : {50, 80}) {
+        RECT frame = FrameRectFor(1024, 768, width, 100);
+        int stride = RowStride(frame.right - frame.left, 4);
+        std::vector<double> rows, cpu, allowed;
+        for (int pair = 0; pair < pairs; pair++) {
+            Pace l = WatchSmall(rig, vellomar, large, width, frame, kLargeBytes, seconds);
+            Pace s = WatchSmall(rig, vellomar, small, width, frame, kSmallPassBytes, seconds);
+            double bare = BareFilesPerSecond(small);
+            double needed = l.rowsPerSecond * stride / kSmallFileBytes;
+            if (l.rowsPerSecond > 0) rows.push_back(s.rowsPerSecond / l.rowsPerSecond);
+            if (l.cpu > 0) cpu.push_back(s.cpu / l.cpu);
+            if (needed > 0) allowed.push_back(bare / needed);
+            printf("  small files width %d%% pair %d: large file %.1f rows/s, CPU %.0f%%; small files %.1f rows/s, "
+                   "CPU %.0f%%; bare loop %.0f files/s (%.0f needed)\n",
+                   width, pair + 1, l.rowsPerSecond, 100 * l.cpu, s.rowsPerSecond, 100 * s.cpu, bare, needed);
+            fflush(stdout);
+        }
+        printf("Small files 1024x768 width %d%%: rows/s against the large file %.3f (spread %.3f-%.3f); CPU "
+               "(program + X) %.3f (spread %.3f-%.3f); the bare loop allows %.3f (spread %.3f-%.3f); %zu pairs\n",
+               width, Median(rows), Low(rows), High(rows), Median(cpu), Low(cpu), High(cpu), Median(allowed),
+               Low(allowed), High(allowed), rows.size());
+        fflush(stdout);
+    }
+}
+
 // Resident memory of the program at full frame against the bare start program's, and what
 // the goal allows above it: the frame bits, the bands (4 bytes a pixel) and 2 MiB.
 void MemoryOnce(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder) {
@@ -636,7 +838,7 @@ int main(int argc, char** argv) {
     double seconds = argc > 5 ? atof(argv[5]) : 5;
     int pairs = argc > 6 ? atoi(argv[6]) : 7;
     const char* only = getenv("VELLOMAR_BENCH_SCREENS");  // a name to run one screen alone
-    const char* parts = getenv("VELLOMAR_BENCH_PARTS");   // "start", "memory" or "ticks" alone
+    const char* parts = getenv("VELLOMAR_BENCH_PARTS");   // "start", "memory", "ticks" or "small" alone
     auto runs = [parts](const char* part) { return !parts || strstr(parts, part); };
     // The two sides of a tick pair at once, each with an X server of its own.
     const char* together = getenv("VELLOMAR_BENCH_SIDE_BY_SIDE");
@@ -669,6 +871,7 @@ int main(int argc, char** argv) {
         Rig& rig = rigs[0];
         if (runs("ticks")) TickPairs(rigs, screen, vellomar, folder, seconds, pairs);
         if (s == 0 && runs("ticks")) MemscrollerPairs(rigs, screen, vellomar, memscroller, folder, seconds, pairs);
+        if (s == 0 && runs("small")) SmallFilePairs(&rig, vellomar, folder, seconds, pairs);
         if (screen.monitors.size() == 1 && screen.monitors[0].right == 3840) {
             if (runs("start")) StartPairs(&rig, screen, vellomar, tree, 11);
             if (runs("memory")) MemoryOnce(&rig, screen, vellomar, folder);

@@ -107,12 +107,15 @@ void Fill(WIN32_FIND_DATAA* data, DWORD attributes, const char* name) {
     memcpy(data->cFileName, name, length);
 }
 
-// The attributes of a directory entry, or 0 when it is to be left out.
-DWORD EntryAttributes(const NativeFind* find, const struct dirent* entry) {
+// The attributes of a directory entry, or 0 when it is to be left out; a file's size
+// through `size` (0 for the rest), as a listing on the platform tells it. A file that is
+// gone by the time it is measured is left out, as a dangling link is.
+DWORD EntryAttributes(const NativeFind* find, const struct dirent* entry, off_t* size) {
     int folder = dirfd(find->dir);
     unsigned char type = entry->d_type;
     struct stat info;
     bool haveInfo = false;
+    *size = 0;
     if (type == DT_UNKNOWN || type == DT_DIR) {
         if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return 0;
@@ -135,8 +138,13 @@ DWORD EntryAttributes(const NativeFind* find, const struct dirent* entry) {
             if (S_ISDIR(info.st_mode)) {
                 return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
             }
+            *size = info.st_size;
             return S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_ARCHIVE : 0;
         case DT_REG:
+            if (!haveInfo && fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                return 0;
+            }
+            *size = info.st_size;
             return FILE_ATTRIBUTE_ARCHIVE;
         default:
             return 0;
@@ -172,7 +180,8 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
             continue;
         }
-        DWORD attributes = EntryAttributes(find, entry);
+        off_t size = 0;
+        DWORD attributes = EntryAttributes(find, entry, &size);
         if (attributes == 0) {
             continue;
         }
@@ -186,6 +195,8 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         }
 #endif
         Fill(data, attributes, name);
+        data->nFileSizeHigh = (DWORD)((uint64_t)size >> 32);
+        data->nFileSizeLow = (DWORD)size;
         find->returned++;
         return 1;
     }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,45 @@ TEST(PlatformFiles, ListingsAndTheirErrors) {
         for (size_t i = 0; i < c.first.size() && i < names.size(); i++) {
             EXPECT_EQ(c.first[i], names[i]) << i;
         }
+    }
+}
+
+TEST(PlatformFiles, ListingsTellFileSizes) {
+    // The stream passes over a file listed empty without opening it.
+    ASSERT_TRUE(TestDriveReset('T'));
+    ASSERT_TRUE(TestWriteFile("T:\\empty", ""));
+    ASSERT_TRUE(TestWriteFile("T:\\one", "x"));
+    ASSERT_TRUE(TestWriteFile("T:\\ten", "0123456789"));
+    ASSERT_TRUE(TestMakeSparseFile("T:\\huge", (1ull << 32) + 5, "head"));
+    ASSERT_TRUE(TestMakeDir("T:\\dir"));
+    std::map<std::string, std::pair<DWORD, DWORD>> listed;
+    WIN32_FIND_DATAA data;
+    memset(&data, 0x5a, sizeof data);
+    HANDLE find = FindFirstFileA("T:\\*.*", &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            listed[data.cFileName] = {data.nFileSizeHigh, data.nFileSizeLow};
+        }
+        memset(&data, 0x5a, sizeof data);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    struct Case {
+        int line;
+        const char* name;
+        DWORD high, low;
+    } cases[] = {
+        {__LINE__, "empty", 0, 0},
+        {__LINE__, "one", 0, 1},
+        {__LINE__, "ten", 0, 10},
+        {__LINE__, "huge", 1, 5},
+    };
+    EXPECT_EQ(4u, listed.size());
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.name);
+        ASSERT_EQ(1u, listed.count(c.name));
+        EXPECT_EQ(c.high, listed[c.name].first);
+        EXPECT_EQ(c.low, listed[c.name].second);
     }
 }
 

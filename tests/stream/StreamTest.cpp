@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
 #include "core/DriveStream.h"
+#include "core/FileCursor.h"
 #include "tests/stream/WalkOracle.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,41 @@ TEST(Stream, FileChangedAfterItWasOpened) {
     EXPECT_TRUE(TestWriteFile(files[0].c_str(), first + "grown"));
     EXPECT_EQ(first + second.substr(0, 3), Read(stream, 13));
     DriveStreamDestroy(stream);
+}
+
+TEST(Stream, FileChangedBetweenItsListingAndItsOpen) {
+    // The cursor's walker lists the root's first entry as it is made; the file then
+    // changes before the cursor opens it. Only the open file's size counts, except that
+    // a file listed empty is passed over unopened (the next pass reads what it holds).
+    struct Case {
+        int line;
+        const char* listed;
+        const char* opened;
+        int result;
+        LONG size;
+    } cases[] = {
+        {__LINE__, "abc", "abcdefgh", 1, 8},
+        {__LINE__, "abcdefgh", "abc", 1, 3},
+        {__LINE__, "abcde", "", 0, 0},
+        {__LINE__, "", "grown", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        ASSERT_TRUE(TestDriveReset('T'));
+        ASSERT_TRUE(TestWriteFile("T:\\only", c.listed));
+        FileCursor* cursor = CursorCreate('T');
+        ASSERT_NE(nullptr, cursor);
+        ASSERT_TRUE(TestWriteFile("T:\\only", c.opened));
+        LONG size = -1;
+        EXPECT_EQ(c.result, CursorNextFile(cursor, &size));
+        if (c.result > 0) {
+            EXPECT_EQ(c.size, size);
+            std::string bytes(16, '\xee');
+            EXPECT_EQ(c.size, CursorRead(cursor, &bytes[0], 16));
+            EXPECT_EQ(std::string(c.opened), bytes.substr(0, (size_t)c.size));
+        }
+        CursorDestroy(cursor);
+    }
 }
 
 TEST(Stream, LongPathsAreRead) {
