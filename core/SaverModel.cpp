@@ -85,6 +85,11 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     LendNextFrame(model);
 }
 
+int SaverModelSetUp(SaverModel* model, const RECT& area) {
+    SaverModelLayOut(model, area);
+    return SaverModelStep(model);
+}
+
 namespace {
 
 // A whole frame a step: the next frame's block, once full, is the new picture. It is

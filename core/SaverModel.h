@@ -5,12 +5,12 @@
 //
 //   event                      model call                 front end then
 //   first set-up               SaverModelStart            -
-//   a size / set-up            SaverModelLayOut           captures its bands, steps once, paints all
+//   a size / set-up            SaverModelSetUp            captures its bands, paints all
 //   a step tick                SaverModelStep             moves the kept rows up, draws the new ones
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
-//   the hold runs out          SaverStepStart + step      -
+//   a timer passes             SaverTimerPassed           starts the timer asked for, steps
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
-//   a step was owed            SaverModelStep again       as for a step tick, soon
+//   a step was owed            SaverCatchUpRuns           runs the catch-up timer (SaverSchedule.h)
 //   now and then               SaverModelDriveFails       tells the user the files cannot be read
 //   the end                    SaverModelFree             -
 //
@@ -107,6 +107,10 @@ bool SaverModelShowsFrame(const SaverModel* model);
 // the system holds the bytes in memory (so they are still in this processor's caches
 // when they are shown); otherwise the block is lent to the reader, which reads ahead.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
+// A new size or set-up: the lay-out in `area`, then one step at once, so that the first
+// strip shows without a whole delay's wait (a step whose strip is not ready yet is owed,
+// as any). The rows that step moved, as SaverModelStep.
+int SaverModelSetUp(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when
 // nothing is to change on the screen (no reader, no bits, or the reader has not got the
