@@ -1,7 +1,6 @@
 #include "core/SaverModel.h"
 
 #include "core/FrameBits.h"
-#include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 
@@ -175,9 +174,9 @@ int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* 
     return 1;
 }
 
-int SaverModelCapture(SaverModel* model, const char* path) {
+int SaverModelCapture(SaverModel* model, SaverCaptureWriter write, void* context) {
     FrameStoreUnroll(&model->frame);
-    return SaveFrameBMP(model->frame.bits, model->frame.width, model->frame.height, path);
+    return write(context, model->frame.bits, model->frame.width, model->frame.height);
 }
 
 void SaverModelFree(SaverModel* model) {

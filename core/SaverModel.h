@@ -126,8 +126,11 @@ SaverTimerStart SaverStepStart(const SaverModel* model);
 // What a change of activation of the full-screen window starts: 1 with `start` filled,
 // or 0 when the running timer is to be left alone.
 int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* start);
-// Writes the frame bits to the capture file at `path` (unrolled: no step runs during a
-// hold, so they are what the screen shows): 1 when written, 0 when not.
-int SaverModelCapture(SaverModel* model, const char* path);
+// Writes frame bits of width x height (null when there are none) to a capture file the
+// front end's way, with `context` as it was given: 1 when written, 0 when not.
+typedef int (*SaverCaptureWriter)(void* context, const BYTE* bits, int width, int height);
+// Unrolls the frame bits (no step runs during a hold, so they are what the screen shows)
+// and has `write` write them: its result.
+int SaverModelCapture(SaverModel* model, SaverCaptureWriter write, void* context);
 // Frees the frame bits and stops the reader, without waiting for a read that stalls.
 void SaverModelFree(SaverModel* model);

@@ -1,5 +1,6 @@
 #include "core/ColorDepthText.h"
 #include "core/FrameBits.h"
+#include "core/FrameCapture.h"
 #include "core/SaverModel.h"
 #include "core/SaverSchedule.h"
 #include "windows/BitmapPainter.h"
@@ -124,7 +125,7 @@ int KeyCommand(HWND window, WPARAM key) {
         return 1;
     case SaverCapture:
         // Whether the file could be written is not shown to the user.
-        SaverModelCapture(&m, kCaptureFilePath);
+        SaverModelCapture(&m, SaveFrameBMPTo, (void*)kCaptureFilePath);
         return 1;
     default:
         return 0;

@@ -321,7 +321,6 @@ void StepPicture(void) {
 
 int CapturePicture(void) {
     X11SaverRecord& x = X11Saver;
-    FrameStore& frame = x.model.frame;
     // The frame bits are not what the user sees (a white frame, or the bytes of what
     // could be read before the problem came).
     if (PictureShowsMessage()) {
@@ -329,16 +328,13 @@ int CapturePicture(void) {
                 x.capturePath.c_str());
         return 0;
     }
-    // Unrolled, as the model's capture does: no step runs during a hold, so the bits are
-    // what the screen shows.
-    FrameStoreUnroll(&frame);
-    std::string why;
-    int written = WriteCaptureFile(x.capturePath, frame.bits, frame.width, frame.height, &why);
+    CaptureTarget target = {x.capturePath, ""};
+    int written = SaverModelCapture(&x.model, WriteCaptureTarget, &target);
     if (written > 0) {
         fprintf(stderr, "vellomar: the held frame was written to %s\n", x.capturePath.c_str());
     } else {
         fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", x.capturePath.c_str(),
-                why.c_str());
+                target.why.c_str());
     }
     return written;
 }
