@@ -1,4 +1,4 @@
-#include "x11/FolderCheck.h"
+#include "linux/FolderCheck.h"
 
 #include <errno.h>
 #include <fcntl.h>
