@@ -28,7 +28,7 @@ int SaverModelReadProblem(const SaverModel* model) {
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {
-    return model->colorDepth > 8;
+    return model->colorDepth > kSaverMessageDepth;
 }
 
 namespace {

@@ -35,6 +35,11 @@ inline constexpr int kSaverReadAheadBytes = 256 * 1024;
 // delay later: a slow disk, or a reader that has just started, delays the picture only
 // as long as the bytes take.
 inline constexpr int kSaverCatchUpMs = 10;
+// Bits per pixel of the deepest display that cannot show the frame's colours: a front end
+// shows the colour-depth message there instead, and the files are never read. A front end
+// whose display is deeper but whose pixels it cannot make from the frame bits starts the
+// model with this depth.
+inline constexpr int kSaverMessageDepth = 8;
 // From this delay on, activation changes leave a running timer alone: a 5-second hold
 // would not be noticed against steps this far apart.
 inline constexpr int kSaverLongDelayMs = 5000;

@@ -368,7 +368,7 @@ void DrawSurfaces() {
         if (rows > 0) {
             w.scrolledRows += rows;
             if (w.showFps) {
-                FpsMeterStep(&w.fps, Now(), ProcessCpuSeconds());
+                FpsMeterStep(&w.fps, GetTickCount64(), ProcessCpuSeconds());
             }
             DrawSurface(frame);
         }
@@ -573,7 +573,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     w.surfacesUp = true;
     if (options.fps) {
         w.showFps = true;
-        FpsMeterStart(&w.fps, Now(), ProcessCpuSeconds());
+        FpsMeterStart(&w.fps, GetTickCount64(), ProcessCpuSeconds());
     }
     Run();
     int status = w.exitStatus;
