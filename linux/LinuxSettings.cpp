@@ -2,8 +2,7 @@
 #include "linux/TextLines.h"
 
 #include "core/SettingsStore.h"
-#include "platform/native/NativeProfile.h"
-#include "platform/native/NativeSmallFile.h"
+#include "platform/Platform.h"
 
 #include <limits.h>
 #include <pwd.h>
