@@ -517,8 +517,8 @@ int RunWaylandSaver(const SaverOptions& options) {
     WaylandSaverRecord& w = WaylandSaver;
     w.options = options;
     w.exitStatus = -1;
-    X11Settings settings;
-    LoadX11Settings(options, &settings);
+    LinuxSettings settings;
+    LoadLinuxSettings(options, &settings);
     w.capturePath = settings.capture;
     w.format.bitsPerPixel = 32;
     w.format.redMask = 0xff0000;

@@ -301,8 +301,8 @@ int Fail(const std::string& message) {
 
 int RunX11Saver(const SaverOptions& options) {
     std::string error;
-    X11Settings settings;
-    LoadX11Settings(options, &settings);
+    LinuxSettings settings;
+    LoadLinuxSettings(options, &settings);
     X11SaverRecord& x = X11Saver;
     // From here on the signals that end the program are caught: once the loop runs, they
     // end it the way a key does.

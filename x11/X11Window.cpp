@@ -1,6 +1,6 @@
 #include "x11/X11Window.h"
 
-#include "linux/LinuxSettings.h"
+#include "linux/UserFolders.h"
 #include "x11/DesktopGrab.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Saver.h"
