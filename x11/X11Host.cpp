@@ -190,24 +190,6 @@ void CheckWindowGone(unsigned long errorsBefore) {
     }
 }
 
-// What the window and standard error say of the reader's problem (SaverModelReadProblem),
-// or "" for none. A path that names no folder is told as one that is not there.
-std::string ReadProblemText(int problem) {
-    if (problem == 0) {
-        return "";
-    }
-    if (problem == ENOENT || problem == ENOTDIR) {
-        return "there is no such folder";
-    }
-    if (problem == FileSourceNoMemory) {
-        return "not enough memory";
-    }
-    if (problem == FileSourceNothingToShow) {
-        return "there is nothing to show in it";
-    }
-    return strerror(problem > 0 ? problem : EIO);
-}
-
 // Asks the model whether the folder can be read, and tells it once on standard error
 // (the framework keeps its programs' standard error in its log) when that changes to a
 // problem. The reader alone touches the folder, on its own thread, and tries it again by
@@ -216,7 +198,7 @@ std::string ReadProblemText(int problem) {
 // again once there is none.
 void NoteFolder(bool paint) {
     X11SaverRecord& x = X11Saver;
-    std::string problem = ReadProblemText(SaverModelReadProblem(&x.model));
+    std::string problem = FolderProblemText(SaverModelReadProblem(&x.model));
     if (problem == x.folderProblem) {
         return;
     }
