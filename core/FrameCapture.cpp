@@ -36,6 +36,10 @@ int FrameBMPHeaders(BYTE* out, int width, int height) {
     return imageSize;
 }
 
+int SaveFrameBMPTo(void* path, const BYTE* bits, int width, int height) {
+    return SaveFrameBMP(bits, width, height, (const char*)path);
+}
+
 int SaveFrameBMP(const BYTE* bits, int width, int height, const char* path) {
     if (!bits) {
         return 1;

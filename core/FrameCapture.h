@@ -7,6 +7,8 @@
 // touched); 0 when the file cannot be opened, or a write or its close fails (what was
 // written stays).
 int SaveFrameBMP(const BYTE* bits, int width, int height, const char* path);
+// The same as a capture writer (SaverModelCapture): `path` is the file's path.
+int SaveFrameBMPTo(void* path, const BYTE* bits, int width, int height);
 
 enum { kFrameBMPHeaderSize = 54 };
 // Fills `out` with the file's two headers for frame bits of width x height (the bits

@@ -1,7 +1,6 @@
 #include "core/SaverModel.h"
 
 #include "core/FrameBits.h"
-#include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
 #include "core/ScrollFrameBits.h"
 
@@ -29,7 +28,7 @@ int SaverModelReadProblem(const SaverModel* model) {
 }
 
 bool SaverModelShowsFrame(const SaverModel* model) {
-    return model->colorDepth > 8;
+    return model->colorDepth > kSaverMessageDepth;
 }
 
 namespace {
@@ -83,6 +82,11 @@ void SaverModelLayOut(SaverModel* model, const RECT& area) {
     model->wholeFrames = wholeFrames;
     StreamReaderWholeFrames(model->reader, wholeFrames);
     LendNextFrame(model);
+}
+
+int SaverModelSetUp(SaverModel* model, const RECT& area) {
+    SaverModelLayOut(model, area);
+    return SaverModelStep(model);
 }
 
 namespace {
@@ -170,9 +174,9 @@ int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* 
     return 1;
 }
 
-int SaverModelCapture(SaverModel* model, const char* path) {
+int SaverModelCapture(SaverModel* model, SaverCaptureWriter write, void* context) {
     FrameStoreUnroll(&model->frame);
-    return SaveFrameBMP(model->frame.bits, model->frame.width, model->frame.height, path);
+    return write(context, model->frame.bits, model->frame.width, model->frame.height);
 }
 
 void SaverModelFree(SaverModel* model) {

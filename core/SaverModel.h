@@ -5,12 +5,12 @@
 //
 //   event                      model call                 front end then
 //   first set-up               SaverModelStart            -
-//   a size / set-up            SaverModelLayOut           captures its bands, steps once, paints all
+//   a size / set-up            SaverModelSetUp            captures its bands, paints all
 //   a step tick                SaverModelStep             moves the kept rows up, draws the new ones
 //   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
-//   the hold runs out          SaverStepStart + step      -
+//   a timer passes             SaverTimerPassed           starts the timer asked for, steps
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
-//   a step was owed            SaverModelStep again       as for a step tick, soon
+//   a step was owed            SaverCatchUpRuns           runs the catch-up timer (SaverSchedule.h)
 //   now and then               SaverModelDriveFails       tells the user the files cannot be read
 //   the end                    SaverModelFree             -
 //
@@ -35,6 +35,11 @@ inline constexpr int kSaverReadAheadBytes = 256 * 1024;
 // delay later: a slow disk, or a reader that has just started, delays the picture only
 // as long as the bytes take.
 inline constexpr int kSaverCatchUpMs = 10;
+// Bits per pixel of the deepest display that cannot show the frame's colours: a front end
+// shows the colour-depth message there instead, and the files are never read. A front end
+// whose display is deeper but whose pixels it cannot make from the frame bits starts the
+// model with this depth.
+inline constexpr int kSaverMessageDepth = 8;
 // From this delay on, activation changes leave a running timer alone: a 5-second hold
 // would not be noticed against steps this far apart.
 inline constexpr int kSaverLongDelayMs = 5000;
@@ -107,6 +112,10 @@ bool SaverModelShowsFrame(const SaverModel* model);
 // the system holds the bytes in memory (so they are still in this processor's caches
 // when they are shown); otherwise the block is lent to the reader, which reads ahead.
 void SaverModelLayOut(SaverModel* model, const RECT& area);
+// A new size or set-up: the lay-out in `area`, then one step at once, so that the first
+// strip shows without a whole delay's wait (a step whose strip is not ready yet is owed,
+// as any). The rows that step moved, as SaverModelStep.
+int SaverModelSetUp(SaverModel* model, const RECT& area);
 // One step of the frame bits: the rows the picture moved for the screen (then the front
 // end moves its kept rows up by that many and draws the new bottom rows), or 0 when
 // nothing is to change on the screen (no reader, no bits, or the reader has not got the
@@ -122,8 +131,11 @@ SaverTimerStart SaverStepStart(const SaverModel* model);
 // What a change of activation of the full-screen window starts: 1 with `start` filled,
 // or 0 when the running timer is to be left alone.
 int SaverActivationStart(const SaverModel* model, bool active, SaverTimerStart* start);
-// Writes the frame bits to the capture file at `path` (unrolled: no step runs during a
-// hold, so they are what the screen shows): 1 when written, 0 when not.
-int SaverModelCapture(SaverModel* model, const char* path);
+// Writes frame bits of width x height (null when there are none) to a capture file the
+// front end's way, with `context` as it was given: 1 when written, 0 when not.
+typedef int (*SaverCaptureWriter)(void* context, const BYTE* bits, int width, int height);
+// Unrolls the frame bits (no step runs during a hold, so they are what the screen shows)
+// and has `write` write them: its result.
+int SaverModelCapture(SaverModel* model, SaverCaptureWriter write, void* context);
 // Frees the frame bits and stops the reader, without waiting for a read that stalls.
 void SaverModelFree(SaverModel* model);

@@ -1,5 +1,6 @@
 // The five settings of the saver, and the one table of their keys, defaults and limits
-// that the settings store, the dialog and the tests all use.
+// that the settings store, the dialog, the Linux programs' options and settings file and
+// the tests all use.
 #pragma once
 
 #include <limits.h>
@@ -32,6 +33,29 @@ inline constexpr SettingRange kHeightSetting = {"Height", 100, 1, 100};
 // The drive is text: its first character is the letter.
 inline constexpr char kDriveKey[] = "Drive";
 inline constexpr char kDriveDefault[] = "C";
+
+// The number settings, each with the field it fills: what reads them, limits them or
+// gives their defaults goes through this table.
+struct NumberSetting {
+    const SettingRange* range;
+    int SaverSettings::*field;
+};
+inline constexpr NumberSetting kNumberSettings[] = {
+    {&kDelaySetting, &SaverSettings::Delay},
+    {&kRowsSetting, &SaverSettings::Rows},
+    {&kWidthSetting, &SaverSettings::Width},
+    {&kHeightSetting, &SaverSettings::Height},
+};
+
+// Every setting at its default.
+inline SaverSettings DefaultSaverSettings(void) {
+    SaverSettings settings = {};
+    for (const NumberSetting& number : kNumberSettings) {
+        settings.*number.field = number.range->defaultValue;
+    }
+    settings.Drive = kDriveDefault[0];
+    return settings;
+}
 
 // `value` brought into the setting's range.
 inline int LimitSetting(const SettingRange& setting, int value) {

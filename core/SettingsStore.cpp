@@ -52,8 +52,9 @@ SettingsFile LoadSettingsFile(HINSTANCE module) {
 
 SaverSettings LoadSaverSettings(const SettingsFile& file) {
     SaverSettings settings = {};
-    settings.Delay = Read(file, kDelaySetting);
-    settings.Rows = Read(file, kRowsSetting);
+    for (const NumberSetting& number : kNumberSettings) {
+        settings.*number.field = Read(file, *number.range);
+    }
 
     char shared[kDriveTextSize];
     GetPrivateProfileStringA(file.section, kDriveKey, kDriveDefault, shared, kDriveTextSize,
@@ -68,8 +69,5 @@ SaverSettings LoadSaverSettings(const SettingsFile& file) {
     // An empty value would name no drive at all, and the saver would read the root of
     // whatever drive is current; it stands for the default drive instead.
     settings.Drive = driveText[0] ? driveText[0] : kDriveDefault[0];
-
-    settings.Width = Read(file, kWidthSetting);
-    settings.Height = Read(file, kHeightSetting);
     return settings;
 }

@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SaverOptions options;
     std::string error;
     ParseSaverOptions(1, argv, &options, &error);
-    X11Settings settings;
-    LoadX11Settings(options, &settings);
+    LinuxSettings settings;
+    LoadLinuxSettings(options, &settings);
     // The writer too: it changes one line and keeps the rest.
     SettingsFile names = LoadSettingsFile(nullptr);
     WritePrivateProfileStringA(names.section, "Rows", "7", names.fileName);

@@ -1,5 +1,5 @@
 // The desktop's user-dirs.dirs, read for the pictures folder.
-#include "linux/LinuxSettings.h"
+#include "linux/UserFolders.h"
 
 #include <stddef.h>
 #include <stdint.h>

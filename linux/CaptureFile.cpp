@@ -49,6 +49,11 @@ int Refuse(std::string* why, const std::string& reason) {
 
 }  // namespace
 
+int WriteCaptureTarget(void* target, const BYTE* bits, int width, int height) {
+    CaptureTarget* capture = (CaptureTarget*)target;
+    return WriteCaptureFile(capture->path, bits, width, height, &capture->why);
+}
+
 int WriteCaptureFile(const std::string& path, const BYTE* bits, int width, int height, std::string* why) {
     if (!bits) {
         return Refuse(why, "there is no picture");

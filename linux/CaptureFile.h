@@ -13,3 +13,11 @@
 
 // 1 when the file was written; 0 with the reason in `why` when it was not.
 int WriteCaptureFile(const std::string& path, const BYTE* bits, int width, int height, std::string* why);
+
+// Where a capture goes, and why it did not, for the model's capture (SaverModelCapture).
+struct CaptureTarget {
+    std::string path;
+    std::string why;  // set when the file was not written
+};
+// WriteCaptureFile as the model's capture writer: `target` is a CaptureTarget.
+int WriteCaptureTarget(void* target, const BYTE* bits, int width, int height);

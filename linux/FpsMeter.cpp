@@ -3,15 +3,7 @@
 #include <stdio.h>
 #include <sys/resource.h>
 
-namespace {
-
-double Seconds(timespec from, timespec to) {
-    return (double)(to.tv_sec - from.tv_sec) + (double)(to.tv_nsec - from.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
-void FpsMeterStart(FpsMeter* meter, timespec now, double cpu) {
+void FpsMeterStart(FpsMeter* meter, ULONGLONG now, double cpu) {
     meter->steps = 0;
     meter->since = now;
     meter->cpuSince = cpu;
@@ -19,9 +11,9 @@ void FpsMeterStart(FpsMeter* meter, timespec now, double cpu) {
     snprintf(meter->load, sizeof meter->load, "Load: ...");
 }
 
-int FpsMeterStep(FpsMeter* meter, timespec now, double cpu) {
+int FpsMeterStep(FpsMeter* meter, ULONGLONG now, double cpu) {
     meter->steps++;
-    double wall = Seconds(meter->since, now);
+    double wall = (double)(now - meter->since) / 1000.0;
     if (wall < 1.0) {
         return 0;
     }

@@ -3,7 +3,7 @@
 // program used, over the last second or so.
 #pragma once
 
-#include <time.h>
+#include "platform/Platform.h"
 
 enum {
     FpsLineSize = 24,
@@ -11,17 +11,17 @@ enum {
 
 struct FpsMeter {
     int steps;          // since `since`
-    timespec since;     // the start of the count
+    ULONGLONG since;    // the start of the count, in milliseconds (GetTickCount64)
     double cpuSince;    // the program's processor seconds at `since`
     char fps[FpsLineSize];   // "FPS: 22.5"
     char load[FpsLineSize];  // "Load: 9.9%"
 };
 
-// Starts the count at `now` with the program's processor time `cpu` (seconds); the lines
-// say nothing is known yet.
-void FpsMeterStart(FpsMeter* meter, timespec now, double cpu);
-// Counts a step at `now`; once a second has passed since the count began, the lines are
+// Starts the count at `nowMs` (GetTickCount64) with the program's processor time `cpu`
+// (seconds); the lines say nothing is known yet.
+void FpsMeterStart(FpsMeter* meter, ULONGLONG nowMs, double cpu);
+// Counts a step at `nowMs`; once a second has passed since the count began, the lines are
 // made anew from it and the count starts again. 1 when the lines changed, else 0.
-int FpsMeterStep(FpsMeter* meter, timespec now, double cpu);
+int FpsMeterStep(FpsMeter* meter, ULONGLONG nowMs, double cpu);
 // The program's processor time (user and system) in seconds.
 double ProcessCpuSeconds(void);

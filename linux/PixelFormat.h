@@ -1,8 +1,9 @@
-// Frame bits to the pixels of an X image. The frame bits are bottom-up rows of blue,
-// green, red bytes (padded to 4 bytes); an X image is top-down rows of pixels in the
-// visual's format:
+// Frame bits to the pixels of a display's image. The frame bits are bottom-up rows of
+// blue, green, red bytes (padded to 4 bytes); the image is top-down rows of pixels in the
+// display's format, which the front end reads from its display as masks, a pixel size
+// and a byte order:
 //
-//   frame bits (picture rows)    X image (top-down)
+//   frame bits (picture rows)    image (top-down)
 //   row height-1  B G R B G R .. row 0   p p p ..   each p one pixel of bitsPerPixel,
 //   ...                          ...                red, green and blue at their masks,
 //   row 0         B G R ...      row height-1       bytes in the image's byte order
@@ -12,8 +13,8 @@
 #pragma once
 
 #include "core/FrameStore.h"
-#include "platform/Platform.h"
 #include "linux/PixelShuffle.h"
+#include "platform/Platform.h"
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
-// Frame pixels to X image pixels by byte shuffles, for the formats whose every channel is a
-// whole byte of a 24- or 32-bit pixel (the usual TrueColor visuals, either byte order).
+// Frame pixels to image pixels by byte shuffles, for the formats whose every channel is a
+// whole byte of a 24- or 32-bit pixel (the usual true-colour formats, either byte order).
 // Each output byte of four pixels is one frame byte or zero, so one control of 16 bytes
 // says the whole conversion:
 //

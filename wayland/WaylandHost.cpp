@@ -6,14 +6,17 @@
 // few pixels ends it with status 0.
 #include "wayland/WaylandHost.h"
 
+#include "core/SaverDeadlines.h"
 #include "core/SaverModel.h"
+#include "linux/CaptureFile.h"
+#include "linux/EndSignals.h"
+#include "linux/FolderCheck.h"
+#include "linux/LinuxSettings.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandInput.h"
 #include "wayland/WaylandMain.h"
 #include "wayland/WaylandSaver.h"
 #include "wayland/WaylandSurface.h"
-#include "linux/CaptureFile.h"
-#include "linux/LinuxSettings.h"
 
 #include "protocols/wlr-screencopy.h"
 #include "protocols/xdg-shell.h"
@@ -22,12 +25,10 @@
 #undef namespace
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,46 +48,18 @@ const int kDesktopCopyMs = 2000;
 // The longest sleep of the loop: the folder's state is looked at again at least this often.
 const int kFolderLookMs = 1000;
 
-timespec Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
+// Milliseconds from `now` until `when` (GetTickCount64), 0 once it has passed.
+int MsUntil(ULONGLONG now, ULONGLONG when) {
+    return when > now ? (int)(when - now) : 0;
 }
 
-timespec Later(timespec from, int ms) {
-    from.tv_sec += ms / 1000;
-    from.tv_nsec += (long)(ms % 1000) * 1000000L;
-    if (from.tv_nsec >= 1000000000L) {
-        from.tv_sec++;
-        from.tv_nsec -= 1000000000L;
-    }
-    return from;
-}
-
-bool Reached(const timespec& now, const timespec& when) {
-    return now.tv_sec > when.tv_sec || (now.tv_sec == when.tv_sec && now.tv_nsec >= when.tv_nsec);
-}
-
-int MsUntil(const timespec& now, const timespec& when) {
-    if (Reached(now, when)) {
-        return 0;
-    }
-    long long ms = (long long)(when.tv_sec - now.tv_sec) * 1000 + (when.tv_nsec - now.tv_nsec) / 1000000;
-    return (int)(ms + 1);
-}
-
-bool Holding() {
-    return WaylandSaver.model.timer == SaverHoldTimer;
-}
-
+// The model's timers are the loop's deadlines; a hold drops a step that waited for the
+// compositor.
 void StartTimer(SaverTimerStart start) {
     WaylandSaverRecord& w = WaylandSaver;
-    w.model.timer = start.timer;
+    SaverDeadlinesStart(&w.deadlines, &w.model, start, GetTickCount64());
     if (start.timer == SaverHoldTimer) {
-        w.holdEnd = Later(Now(), start.periodMs);
         w.stepWanted = false;
-    } else {
-        w.nextStep = Later(Now(), start.periodMs);
     }
 }
 
@@ -95,29 +68,12 @@ int Fail(const std::string& message) {
     return kStatusBadInput;
 }
 
-// The folder's problem as the model's code says it, in the X11 program's words.
-std::string ProblemText(int code) {
-    if (code == 0) {
-        return "";
-    }
-    if (code == ENOENT || code == ENOTDIR) {
-        return "there is no such folder";
-    }
-    if (code == FileSourceNoMemory) {
-        return "not enough memory";
-    }
-    if (code == FileSourceNothingToShow) {
-        return "there is nothing to show in it";
-    }
-    return strerror(code > 0 ? code : EIO);
-}
-
 // Asks the model (never the folder: the reader's thread alone touches it) whether the
 // folder can be read, tells a new problem once on standard error, and shows it on the
 // frame's output instead of the picture while there is one.
 void NoteFolder() {
     WaylandSaverRecord& w = WaylandSaver;
-    std::string problem = ProblemText(SaverModelReadProblem(&w.model));
+    std::string problem = FolderProblemText(SaverModelReadProblem(&w.model));
     if (problem == w.folderProblem) {
         return;
     }
@@ -132,21 +88,18 @@ void NoteFolder() {
 
 void CapturePicture() {
     WaylandSaverRecord& w = WaylandSaver;
-    FrameStore& frame = w.model.frame;
-    std::string why;
+    CaptureTarget target = {w.capturePath, ""};
     int written = 0;
-    if (!SurfaceMessage().empty() || !frame.bits) {
-        why = "no picture is shown";
+    if (!SurfaceMessage().empty() || !w.model.frame.bits) {
+        target.why = "no picture is shown";
     } else {
-        // Unrolled, as the model's capture does: no step runs during a hold, so the bits
-        // are what the screen shows.
-        FrameStoreUnroll(&frame);
-        written = WriteCaptureFile(w.capturePath, frame.bits, frame.width, frame.height, &why);
+        written = SaverModelCapture(&w.model, WriteCaptureTarget, &target);
     }
     if (written > 0) {
         fprintf(stderr, "vellomar: the held frame was written to %s\n", w.capturePath.c_str());
     } else {
-        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", w.capturePath.c_str(), why.c_str());
+        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", w.capturePath.c_str(),
+                target.why.c_str());
     }
 }
 
@@ -277,36 +230,14 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
-// Signals.
-
-void OnSignal(int signal) {
-    unsigned char number = (unsigned char)signal;
-    int saved = errno;
-    ssize_t ignored = write(WaylandSaver.signalPipe[1], &number, 1);
-    (void)ignored;
-    errno = saved;
-}
-
-bool InstallSignals() {
-    WaylandSaverRecord& w = WaylandSaver;
-    if (pipe2(w.signalPipe, O_CLOEXEC | O_NONBLOCK) < 0) {
-        return false;
-    }
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
-    return true;
-}
-
+// A signal that ends the program came (EndSignals.h): it ends as after a key, and then by
+// that signal.
 void ReadSignals() {
     WaylandSaverRecord& w = WaylandSaver;
-    unsigned char number;
-    while (read(w.signalPipe[0], &number, 1) == 1) {
-        w.endSignal = number;
-        w.exitStatus = 128 + number;
+    int signal = TakeEndSignal();
+    if (signal > 0) {
+        w.endSignal = signal;
+        w.exitStatus = 128 + signal;
     }
 }
 
@@ -328,7 +259,7 @@ bool Pump(int timeoutMs) {
     if (w.exitStatus >= 0) {
         timeoutMs = 0;
     }
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {w.signalPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {EndSignalDescriptor(), POLLIN, 0}};
     int ready = poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
         if (wl_display_read_events(display) < 0) {
@@ -365,10 +296,11 @@ void DrawSurfaces() {
     if (w.stepWanted && frame && !frame->redraw && SurfaceReady(*frame)) {
         w.stepWanted = false;
         int rows = SaverModelStep(&w.model);
+        SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
         if (rows > 0) {
             w.scrolledRows += rows;
             if (w.showFps) {
-                FpsMeterStep(&w.fps, Now(), ProcessCpuSeconds());
+                FpsMeterStep(&w.fps, GetTickCount64(), ProcessCpuSeconds());
             }
             DrawSurface(frame);
         }
@@ -386,34 +318,16 @@ void Run() {
     while (w.exitStatus < 0) {
         PlaceSurfaces();
         NoteFolder();
-        timespec now = Now();
-        if (Holding() && Reached(now, w.holdEnd)) {
-            // The hold runs out: stepping again, with one step at once.
-            StartTimer(SaverStepStart(&w.model));
+        if (SaverDeadlinesDue(&w.deadlines, &w.model, GetTickCount64())) {
             w.stepWanted = true;
         }
-        if (!Holding() && Reached(now, w.nextStep)) {
-            w.stepWanted = true;
-            // Steps do not pile up behind a slow one: the next is a delay after this one
-            // was due, or now when that has passed too.
-            w.nextStep = Later(w.nextStep, w.model.settings.Delay);
-            if (Reached(now, w.nextStep)) {
-                w.nextStep = now;
-            }
-        } else if (!Holding() && w.model.owedStep) {
-            w.stepWanted = true;  // the reader had not got the strip ready: a little late
-        }
-        // A step due waits for the compositor to ask for the next frame.
+        // A step due waits for the compositor to ask for the next frame; until then only
+        // the compositor, a signal or the folder's look wakes the loop.
         DrawSurfaces();
         int timeout = kFolderLookMs;
-        now = Now();
-        if (Holding()) {
-            timeout = std::min(timeout, MsUntil(now, w.holdEnd));
-        } else if (!w.stepWanted) {
-            timeout = std::min(timeout, MsUntil(now, w.nextStep));
-            if (w.model.owedStep) {
-                timeout = std::min(timeout, kSaverCatchUpMs);
-            }
+        if (!w.stepWanted) {
+            int wait = SaverDeadlinesWaitMs(&w.deadlines, &w.model, GetTickCount64());
+            timeout = wait >= 0 && wait < timeout ? wait : timeout;
         }
         if (!Pump(timeout)) {
             w.exitStatus = kStatusConnectionLost;
@@ -425,8 +339,8 @@ void Run() {
 // user's to hear of at once, as on X11, but a folder that does not answer holds nothing.
 int FolderVerdict() {
     WaylandSaverRecord& w = WaylandSaver;
-    timespec end = Later(Now(), kFolderVerdictMs);
-    while (!Reached(Now(), end)) {
+    ULONGLONG end = GetTickCount64() + kFolderVerdictMs;
+    while (GetTickCount64() < end) {
         if (StreamReaderLastWalk(w.model.reader) != 0 || SaverModelReadProblem(&w.model) != 0) {
             break;
         }
@@ -444,14 +358,14 @@ void TakeDesktops() {
             StartDesktopCopy(output);
         }
     }
-    timespec end = Later(Now(), kDesktopCopyMs);
+    ULONGLONG end = GetTickCount64() + kDesktopCopyMs;
     for (;;) {
         bool waiting = false;
         for (WaylandOutput* output : w.outputs) {
             waiting = waiting || (output->announced && !output->copied);
         }
-        timespec now = Now();
-        if (!waiting || Reached(now, end) || w.exitStatus >= 0) {
+        ULONGLONG now = GetTickCount64();
+        if (!waiting || now >= end || w.exitStatus >= 0) {
             break;
         }
         if (!Pump(MsUntil(now, end))) {
@@ -517,22 +431,25 @@ int RunWaylandSaver(const SaverOptions& options) {
     WaylandSaverRecord& w = WaylandSaver;
     w.options = options;
     w.exitStatus = -1;
-    X11Settings settings;
-    LoadX11Settings(options, &settings);
+    LinuxSettings settings;
+    LoadLinuxSettings(options, &settings);
     w.capturePath = settings.capture;
     w.format.bitsPerPixel = 32;
     w.format.redMask = 0xff0000;
     w.format.greenMask = 0x00ff00;
     w.format.blueMask = 0x0000ff;
     PixelFormatInit(&w.format);
-    if (!InstallSignals()) {
+    if (CatchEndSignals() < 0) {
         return Fail("cannot make a pipe for the signals");
     }
-    // The reader starts first: it walks the folder on its own thread. Wayland's buffers
-    // always have 24 bits of colour.
+    // The reader starts first: it walks the folder on its own thread, which never takes
+    // the signals (EndSignals.h). Wayland's buffers always have 24 bits of colour.
     FolderSourceInit(&w.folder, settings.folder);
     w.model.source = &w.folder.source;
+    sigset_t signals;
+    BlockEndSignals(&signals);
     SaverModelStart(&w.model, settings.saver, 24);
+    RestoreSignals(&signals);
     int problem = FolderVerdict();
     if (problem == ENOENT || problem == ENOTDIR) {
         SaverModelFree(&w.model);
@@ -540,7 +457,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     }
     if (problem != 0) {
         SaverModelFree(&w.model);
-        return Fail("cannot read the folder '" + settings.folder + "': " + ProblemText(problem));
+        return Fail("cannot read the folder '" + settings.folder + "': " + FolderProblemText(problem));
     }
     w.display = wl_display_connect(nullptr);
     if (!w.display) {
@@ -573,7 +490,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     w.surfacesUp = true;
     if (options.fps) {
         w.showFps = true;
-        FpsMeterStart(&w.fps, Now(), ProcessCpuSeconds());
+        FpsMeterStart(&w.fps, GetTickCount64(), ProcessCpuSeconds());
     }
     Run();
     int status = w.exitStatus;
@@ -582,10 +499,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     if (signal) {
         // Ended by a signal, as the signal's default would have ended it, now that the
         // surfaces are gone.
-        struct sigaction action = {};
-        action.sa_handler = SIG_DFL;
-        sigaction(signal, &action, nullptr);
-        raise(signal);
+        EndBySignal(signal);
     }
     return status;
 }

@@ -3,19 +3,19 @@
 // seat's input, and the loop's times.
 #pragma once
 
+#include "core/SaverDeadlines.h"
 #include "core/SaverModel.h"
-#include "wayland/WaylandBuffer.h"
-#include "wayland/WaylandText.h"
 #include "linux/FolderWalk.h"
 #include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
 #include "linux/SaverOptions.h"
+#include "wayland/WaylandBuffer.h"
+#include "wayland/WaylandText.h"
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <stdint.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -105,11 +105,8 @@ struct WaylandSaverRecord {
     long long scrolledRows;
     int layouts;  // how many times the frame was laid out: a buffer of an older one is stale
 
-    // Timing, on the monotonic clock: the model's timer says which runs.
-    timespec nextStep;
-    timespec holdEnd;
-    timespec nextRetry;  // while the folder cannot be read: when the model is asked again
-    bool stepWanted;     // a step is due and waits for the compositor's frame callback
+    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
+    bool stepWanted;           // a step is due and waits for the compositor's frame callback
 
     // Where the pointer first stood, in the compositor's space.
     bool pointerKnown;
@@ -117,8 +114,7 @@ struct WaylandSaverRecord {
     double pointerY;
     WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
 
-    int signalPipe[2];  // a signal's number is written here by its handler
-    int endSignal;      // the signal that ends the program, 0 for none
+    int endSignal;      // the signal that ends the program (EndSignals.h), 0 for none
     int exitStatus;     // -1 while the saver runs
 };
 

@@ -2,8 +2,10 @@
 
 #include "core/ColorDepthText.h"
 #include "core/FrameLayout.h"
-#include "wayland/WaylandDesktop.h"
+#include "core/SaverDeadlines.h"
+#include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
+#include "wayland/WaylandDesktop.h"
 
 #include "protocols/xdg-shell.h"
 // The layer shell's header names a parameter `namespace`, which C++ reserves.
@@ -18,9 +20,6 @@ namespace {
 
 const uint32_t kWhite = 0xffffff;
 const uint32_t kBlack = 0x000000;
-
-// Frame bits or buffers of the frame's size that could not be had.
-const char kFrameTooLargeText[] = "This window is too large for the picture.";
 
 // The meter's lines: white on black in the lower left corner, a little way in.
 const int kFpsMargin = 10;
@@ -107,6 +106,10 @@ int TextPixels(int height) {
     return pixels < 13 ? 13 : pixels;
 }
 
+int FontWidth(void* font, const char* run, int length) {
+    return WaylandTextWidth((WaylandFont*)font, std::string(run, (size_t)length));
+}
+
 void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std::string& text) {
     RECT all = {0, 0, buffer->width, buffer->height};
     Fill(buffer, all, kWhite);
@@ -117,7 +120,11 @@ void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std:
     WaylandFontSize(font, TextPixels(buffer->height));
     int lineHeight = WaylandFontLineHeight(font);
     int baseline = WaylandFontAscent(font);
-    for (const std::string& line : WaylandWrapText(font, text, buffer->width)) {
+    // As many lines as the buffer has room for, and one more that it cuts.
+    std::vector<SaverTextLine> lines((size_t)(buffer->height / (lineHeight > 0 ? lineHeight : 1) + 1));
+    int count = SaverWrapText(text.c_str(), buffer->width, FontWidth, font, lines.data(), (int)lines.size());
+    for (int i = 0; i < count; i++) {
+        std::string line = text.substr((size_t)lines[i].start, (size_t)lines[i].length);
         int width = WaylandTextWidth(font, line);
         WaylandDrawText(font, buffer->data, buffer->stride, buffer->width, buffer->height, (buffer->width - width) / 2,
                         baseline, line, kBlack);
@@ -330,8 +337,8 @@ void LayOutFrame(void) {
         return;
     }
     RECT area = {0, 0, BufferWidth(*output), BufferHeight(*output)};
-    SaverModelLayOut(&w.model, area);
-    int rows = SaverModelStep(&w.model);
+    int rows = SaverModelSetUp(&w.model, area);
+    SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
     if (rows > 0) {
         w.scrolledRows += rows;
     }
@@ -340,18 +347,15 @@ void LayOutFrame(void) {
 
 std::string SurfaceMessage(void) {
     const WaylandSaverRecord& w = WaylandSaver;
-    const SaverModel& m = w.model;
-    if (!SaverModelShowsFrame(&m)) {
-        return kColorDepthText;
+    // The buffers are made as they are drawn: the frame's image is the frame bits alone.
+    SaverMessageFacts facts = {w.folder.folder.c_str(), w.folderProblem.c_str(), true};
+    // Room for the folder's name and the problem in the longest of the texts.
+    std::string text(w.folder.folder.size() + w.folderProblem.size() + sizeof kColorDepthText, '\0');
+    if (!SaverMessageText(&w.model, facts, &text[0], (int)text.size())) {
+        return "";
     }
-    if (!w.folderProblem.empty()) {
-        return "The folder " + w.folder.folder + " cannot be read: " + w.folderProblem + ".";
-    }
-    bool laidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
-    if (laidOut && !m.frame.bits) {
-        return kFrameTooLargeText;
-    }
-    return "";
+    text.resize(strlen(text.c_str()));
+    return text;
 }
 
 bool SurfaceReady(const WaylandOutput& output) {

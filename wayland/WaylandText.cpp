@@ -165,28 +165,3 @@ void WaylandDrawText(WaylandFont* font, uint32_t* pixels, int stride, int width,
         pen += (int)(glyph->advance.x >> 6);
     }
 }
-
-std::vector<std::string> WaylandWrapText(WaylandFont* font, const std::string& text, int width) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ") {
-        if (c == ' ') {
-            if (!word.empty()) {
-                words.push_back(word);
-            }
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    std::vector<std::string> lines;
-    size_t next = 0;
-    while (next < words.size()) {
-        std::string line = words[next++];
-        while (next < words.size() && WaylandTextWidth(font, line + " " + words[next]) <= width) {
-            line += " " + words[next++];
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}

@@ -6,7 +6,6 @@
 #include <stdint.h>
 
 #include <string>
-#include <vector>
 
 struct WaylandFont {
     void* library;  // FT_Library, null until opened
@@ -30,6 +29,3 @@ int WaylandTextWidth(WaylandFont* font, const std::string& text);
 // pixels hold (blended by the glyphs' grey levels), clipped to width x height.
 void WaylandDrawText(WaylandFont* font, uint32_t* pixels, int stride, int width, int height, int left,
                      int baseline, const std::string& text, uint32_t color);
-// `text` broken between words into lines of at most `width` pixels (at least one word a
-// line, however narrow).
-std::vector<std::string> WaylandWrapText(WaylandFont* font, const std::string& text, int width);

@@ -1,17 +1,23 @@
 #include "windows/SaverStep.h"
 
+#include "core/SaverSchedule.h"
 #include "windows/SaverState.h"
 #include "windows/ScrollShownFrame.h"
 
 void SaverStep(HWND window) {
-    SaverModel& m = SaverState.model;
-    int moved = SaverModelStep(&m);
+    SaverStepShown(window, SaverModelStep(&SaverState.model));
+}
+
+void SaverStepShown(HWND window, int moved) {
     if (moved > 0) {
-        ScrollShownFrame(window, m.frameRect, moved);
+        ScrollShownFrame(window, SaverState.model.frameRect, moved);
     }
-    // A step that waited for the reader is tried again soon, not a whole delay later.
+    SaverCatchUp(window);
+}
+
+void SaverCatchUp(HWND window) {
     // Timer calls are round trips to the window system: only when the need changes.
-    bool catchUp = m.owedStep && m.timer != SaverHoldTimer;
+    bool catchUp = SaverCatchUpRuns(&SaverState.model);
     if (catchUp != SaverState.catchingUp) {
         SaverState.catchingUp = catchUp;
         if (catchUp) {

@@ -1,6 +1,8 @@
 #include "core/ColorDepthText.h"
 #include "core/FrameBits.h"
+#include "core/FrameCapture.h"
 #include "core/SaverModel.h"
+#include "core/SaverSchedule.h"
 #include "windows/BitmapPainter.h"
 #include "windows/SaverState.h"
 #include "windows/SaverStep.h"
@@ -123,7 +125,7 @@ int KeyCommand(HWND window, WPARAM key) {
         return 1;
     case SaverCapture:
         // Whether the file could be written is not shown to the user.
-        SaverModelCapture(&m, kCaptureFilePath);
+        SaverModelCapture(&m, SaveFrameBMPTo, (void*)kCaptureFilePath);
         return 1;
     default:
         return 0;
@@ -132,14 +134,14 @@ int KeyCommand(HWND window, WPARAM key) {
 
 void Tick(HWND window, WPARAM id) {
     if (id != SaverStepTimer && id != SaverHoldTimer && id != SaverCatchUpTimer) return;  // not ours
-    if (id == SaverCatchUpTimer && SaverState.model.timer == SaverHoldTimer) {
-        KillTimer(window, SaverCatchUpTimer);  // a hold began while a step was owed
-        SaverState.catchingUp = false;
-        return;
-    }
-    if (id == SaverHoldTimer) {
+    SaverTimerAction action = SaverTimerPassed(&SaverState.model, (SaverTimer)id);
+    if (action.start.timer != SaverNoTimer) {
         StopRecordedTimer(window);
-        StartTimer(window, SaverStepStart(&SaverState.model));
+        StartTimer(window, action.start);
+    }
+    if (!action.step) {
+        SaverCatchUp(window);
+        return;
     }
     SaverStep(window);
     // Paint the new strip now rather than when the queue next runs dry.

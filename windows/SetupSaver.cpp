@@ -38,7 +38,7 @@ void SetupSaver(HWND window) {
     // The primary monitor's top-left corner is the screen origin.
     RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     bool child = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0;
-    SaverModelLayOut(&m, LayoutArea(onScreen, primary, child));
+    int moved = SaverModelSetUp(&m, LayoutArea(onScreen, primary, child));
 
     BandRects bands = LayoutBandRects(onScreen, m.frameRect);
     RecaptureBand(&s.leftBand, bands.left);
@@ -46,5 +46,5 @@ void SetupSaver(HWND window) {
     RecaptureBand(&s.topBand, bands.top);
     RecaptureBand(&s.bottomBand, bands.bottom);
 
-    SaverStep(window);
+    SaverStepShown(window, moved);
 }

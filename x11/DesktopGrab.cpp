@@ -2,7 +2,7 @@
 
 #include "linux/TextLines.h"
 
-#include "platform/native/NativeSmallFile.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 

@@ -6,12 +6,13 @@
 // input is not read; the framework ends the program with a signal, which here too takes
 // the window down first (EndSignals.h). The loop never touches the folder: the reader's
 // thread alone does, and the loop only asks the model how it goes.
+#include "core/SaverDeadlines.h"
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
 #include "linux/LinuxSettings.h"
 #include "linux/SaverOptions.h"
-#include "x11/EndSignals.h"
-#include "x11/FolderCheck.h"
+#include "linux/EndSignals.h"
+#include "linux/FolderCheck.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Main.h"
 #include "x11/X11Picture.h"
@@ -27,7 +28,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <new>
@@ -45,48 +45,16 @@ const int kFolderAnswerMs = 500;
 
 const int kStatusBadInput = 2;
 
-timespec Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
+// A poll's timeout of at most `most` milliseconds (-1 waits without end).
+int AtMost(int timeout, int most) {
+    return timeout < 0 || timeout > most ? most : timeout;
 }
 
-timespec Later(timespec from, int ms) {
-    from.tv_sec += ms / 1000;
-    from.tv_nsec += (long)(ms % 1000) * 1000000L;
-    if (from.tv_nsec >= 1000000000L) {
-        from.tv_sec++;
-        from.tv_nsec -= 1000000000L;
-    }
-    return from;
-}
-
-bool Reached(const timespec& now, const timespec& when) {
-    return now.tv_sec > when.tv_sec || (now.tv_sec == when.tv_sec && now.tv_nsec >= when.tv_nsec);
-}
-
-int MsUntil(const timespec& now, const timespec& when) {
-    if (Reached(now, when)) {
-        return 0;
-    }
-    long long ms = (long long)(when.tv_sec - now.tv_sec) * 1000 + (when.tv_nsec - now.tv_nsec) / 1000000;
-    return (int)(ms + 1);
-}
-
-bool Holding() {
-    return X11Saver.model.timer == SaverHoldTimer;
-}
-
-// The model's timers run on the loop's clock: the one started decides what the loop
+// The model's timers are the loop's deadlines: the one started decides what the loop
 // waits for.
 void StartTimer(SaverTimerStart start) {
     X11SaverRecord& x = X11Saver;
-    x.model.timer = start.timer;
-    if (start.timer == SaverHoldTimer) {
-        x.holdEnd = Later(Now(), start.periodMs);
-    } else {
-        x.nextStep = Later(Now(), start.periodMs);
-    }
+    SaverDeadlinesStart(&x.deadlines, &x.model, start, GetTickCount64());
 }
 
 // The model's letters; a key that is no letter is no command.
@@ -222,24 +190,6 @@ void CheckWindowGone(unsigned long errorsBefore) {
     }
 }
 
-// What the window and standard error say of the reader's problem (SaverModelReadProblem),
-// or "" for none. A path that names no folder is told as one that is not there.
-std::string ReadProblemText(int problem) {
-    if (problem == 0) {
-        return "";
-    }
-    if (problem == ENOENT || problem == ENOTDIR) {
-        return "there is no such folder";
-    }
-    if (problem == FileSourceNoMemory) {
-        return "not enough memory";
-    }
-    if (problem == FileSourceNothingToShow) {
-        return "there is nothing to show in it";
-    }
-    return strerror(problem > 0 ? problem : EIO);
-}
-
 // Asks the model whether the folder can be read, and tells it once on standard error
 // (the framework keeps its programs' standard error in its log) when that changes to a
 // problem. The reader alone touches the folder, on its own thread, and tries it again by
@@ -248,7 +198,7 @@ std::string ReadProblemText(int problem) {
 // again once there is none.
 void NoteFolder(bool paint) {
     X11SaverRecord& x = X11Saver;
-    std::string problem = ReadProblemText(SaverModelReadProblem(&x.model));
+    std::string problem = FolderProblemText(SaverModelReadProblem(&x.model));
     if (problem == x.folderProblem) {
         return;
     }
@@ -292,22 +242,8 @@ void Run() {
         if (x.exitStatus >= 0) {
             break;
         }
-        timespec now = Now();
-        if (Holding() && Reached(now, x.holdEnd)) {
-            // The hold runs out: stepping again, with one step at once.
-            StartTimer(SaverStepStart(&x.model));
+        if (SaverDeadlinesDue(&x.deadlines, &x.model, GetTickCount64())) {
             StepPicture();
-        }
-        if (!Holding() && Reached(now, x.nextStep)) {
-            StepPicture();
-            // Steps do not pile up behind a slow one: the next is a delay after this one
-            // was due, or now when that has passed too.
-            x.nextStep = Later(x.nextStep, x.model.settings.Delay);
-            if (Reached(now, x.nextStep)) {
-                x.nextStep = now;
-            }
-        } else if (!Holding() && x.model.owedStep) {
-            StepPicture();  // the reader had not got the strip ready: it comes a little late
         }
         NoteFolder(true);
         CheckDesktopGrab();
@@ -318,17 +254,13 @@ void Run() {
         if (x.exitStatus >= 0 || QLength(display) > 0) {
             continue;
         }
-        now = Now();
-        int timeout = MsUntil(now, Holding() ? x.holdEnd : x.nextStep);
-        if (!Holding() && x.model.owedStep && !PictureShowsMessage() && timeout > kSaverCatchUpMs) {
-            timeout = kSaverCatchUpMs;
-        }
-        if (x.desktopGrab > 0 && timeout > kGrabPollMs) {
-            timeout = kGrabPollMs;
+        int timeout = SaverDeadlinesWaitMs(&x.deadlines, &x.model, GetTickCount64());
+        if (x.desktopGrab > 0) {
+            timeout = AtMost(timeout, kGrabPollMs);
         }
         // A problem that comes during a hold or between steps far apart is seen soon.
-        if (SaverModelShowsFrame(&x.model) && timeout > kFolderLookMs) {
-            timeout = kFolderLookMs;
+        if (SaverModelShowsFrame(&x.model)) {
+            timeout = AtMost(timeout, kFolderLookMs);
         }
         pollfd ready[2] = {{EndSignalDescriptor(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
         bool signalled = false;
@@ -351,8 +283,8 @@ int Fail(const std::string& message) {
 
 int RunX11Saver(const SaverOptions& options) {
     std::string error;
-    X11Settings settings;
-    LoadX11Settings(options, &settings);
+    LinuxSettings settings;
+    LoadLinuxSettings(options, &settings);
     X11SaverRecord& x = X11Saver;
     // From here on the signals that end the program are caught: once the loop runs, they
     // end it the way a key does.

@@ -2,7 +2,10 @@
 
 #include "x11/X11Monitors.h"
 
+#include "core/ColorDepthText.h"
 #include "core/FrameLayout.h"
+#include "core/SaverDeadlines.h"
+#include "core/SaverMessage.h"
 #include "core/SaverModel.h"
 #include "linux/CaptureFile.h"
 #include "linux/FpsMeter.h"
@@ -10,7 +13,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -95,25 +97,23 @@ void PutFrameRows(int top, int count) {
     }
 }
 
-// Frame bits or an image of the frame's size that could not be had: a window larger than
-// the memory or the sizes the frame can be given.
-const char kFrameTooLargeText[] = "This window is too large for the picture.";
-
-// What the window shows instead of the picture, or "" when it shows the picture.
+// What the window shows instead of the picture, or "" when it shows the picture. The
+// frame's image is the slices.
 std::string PictureMessage() {
     X11SaverRecord& x = X11Saver;
-    const SaverModel& m = x.model;
-    if (!PictureShowsFrame()) {
-        return kColorDepthText;
+    const std::string& place = x.folder->folder;
+    SaverMessageFacts facts = {place.c_str(), x.folderProblem.c_str(), x.imageSlices.rows > 0};
+    // Room for the folder's name and the problem in the longest of the texts.
+    std::string text(place.size() + x.folderProblem.size() + sizeof kColorDepthText, '\0');
+    if (!SaverMessageText(&x.model, facts, &text[0], (int)text.size())) {
+        return "";
     }
-    if (!x.folderProblem.empty()) {
-        return "The folder " + x.folder->folder + " cannot be read: " + x.folderProblem + ".";
-    }
-    bool frameLaidOut = m.frameRect.right > m.frameRect.left && m.frameRect.bottom > m.frameRect.top;
-    if (frameLaidOut && (!m.frame.bits || x.imageSlices.rows == 0)) {
-        return kFrameTooLargeText;
-    }
-    return "";
+    text.resize(strlen(text.c_str()));
+    return text;
+}
+
+int FontWidth(void* font, const char* run, int length) {
+    return XTextWidth((XFontStruct*)font, run, length);
 }
 
 // The message the way the Windows saver draws it: the window white, the text black in the
@@ -131,37 +131,15 @@ void PaintMessage(const std::string& text) {
         return;
     }
     XSetFont(x.display, x.gc, x.font->fid);
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* c = text.c_str();; c++) {
-        if (*c == ' ' || !*c) {
-            if (!word.empty()) {
-                words.push_back(word);
-            }
-            word.clear();
-            if (!*c) {
-                break;
-            }
-        } else {
-            word += *c;
-        }
-    }
     int lineHeight = x.font->ascent + x.font->descent;
+    // As many lines as the window has room for, and one more that it cuts.
+    std::vector<SaverTextLine> lines((size_t)(x.height / (lineHeight > 0 ? lineHeight : 1) + 1));
+    int count = SaverWrapText(text.c_str(), x.width, FontWidth, x.font, lines.data(), (int)lines.size());
     int y = x.font->ascent;
-    size_t next = 0;
-    while (next < words.size()) {
-        // At least one word a line, however narrow the window.
-        std::string line = words[next++];
-        while (next < words.size()) {
-            std::string longer = line + " " + words[next];
-            if (XTextWidth(x.font, longer.c_str(), (int)longer.size()) > x.width) {
-                break;
-            }
-            line = longer;
-            next++;
-        }
-        int width = XTextWidth(x.font, line.c_str(), (int)line.size());
-        XDrawString(x.display, x.window, x.gc, (x.width - width) / 2, y, line.c_str(), (int)line.size());
+    for (int i = 0; i < count; i++) {
+        const char* line = text.c_str() + lines[i].start;
+        int width = XTextWidth(x.font, line, lines[i].length);
+        XDrawString(x.display, x.window, x.gc, (x.width - width) / 2, y, line, lines[i].length);
         y += lineHeight;
     }
 }
@@ -202,10 +180,15 @@ void DrawFps() {
     }
 }
 
-timespec Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
+// The bands around the frame inside the rectangle.
+void PaintBands(const RECT& area) {
+    X11SaverRecord& x = X11Saver;
+    RECT window = {0, 0, x.width, x.height};
+    BandRects bands = LayoutBandRects(window, x.model.frameRect);
+    PaintBand(bands.left, area);
+    PaintBand(bands.right, area);
+    PaintBand(bands.top, area);
+    PaintBand(bands.bottom, area);
 }
 
 // The bands and the frame inside the rectangle.
@@ -213,12 +196,7 @@ void PaintBandsAndFrame(int left, int top, int width, int height) {
     X11SaverRecord& x = X11Saver;
     const RECT& frame = x.model.frameRect;
     RECT area = {left, top, left + width, top + height};
-    RECT window = {0, 0, x.width, x.height};
-    BandRects bands = LayoutBandRects(window, frame);
-    PaintBand(bands.left, area);
-    PaintBand(bands.right, area);
-    PaintBand(bands.top, area);
-    PaintBand(bands.bottom, area);
+    PaintBands(area);
     RECT part;
     if (Clip(frame, area, &part)) {
         PutFrameRows(part.top - frame.top, part.bottom - part.top);
@@ -240,7 +218,7 @@ void PaintArea(int left, int top, int width, int height) {
 void StartFpsMeter(void) {
     X11SaverRecord& x = X11Saver;
     x.showFps = true;
-    FpsMeterStart(&x.fps, Now(), ProcessCpuSeconds());
+    FpsMeterStart(&x.fps, GetTickCount64(), ProcessCpuSeconds());
 }
 
 bool PictureShowsFrame(void) {
@@ -257,18 +235,21 @@ void SetupPicture(void) {
     ImageSlicesDestroy(&x.imageSlices, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
-        SaverModelLayOut(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
-        // The frame is white until its first step, which needs no image: it goes to the
-        // screen before the slices are made (shared memory, a round trip each), unless a
-        // message is to show instead.
+        int rows = SaverModelSetUp(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
+        SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
+        // The bands and the white frame need no image: they go to the screen before the
+        // slices are made (shared memory, a round trip each), unless a message is to show
+        // instead; the first step's rows follow once the slices are there.
         bool early = m.frame.bits && x.folderProblem.empty();
         if (early) {
-            PaintBandsAndFrame(0, 0, x.width, x.height);
+            PaintBands(RECT{0, 0, x.width, x.height});
+            XSetForeground(x.display, x.gc, WhitePixelOfScreen(DefaultScreenOfDisplay(x.display)));
+            XFillRectangle(x.display, x.window, x.gc, m.frameRect.left, m.frameRect.top, (unsigned)m.frame.width,
+                           (unsigned)m.frame.height);
             XFlush(x.display);
         }
         bool made = m.frame.bits && ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth,
                                                       m.frame.width, m.frame.height, true);
-        int rows = SaverModelStep(&m);
         if (early && made) {
             if (rows > 0) {
                 PutFrameRows(0, m.frame.height);
@@ -302,6 +283,7 @@ void StepPicture(void) {
         PaintArea(box.left, box.top, box.right - box.left, box.bottom - box.top);
     }
     int rows = SaverModelStep(&m);
+    SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
     if (rows <= 0) {
         DrawFps();
         return;
@@ -314,14 +296,13 @@ void StepPicture(void) {
     }
     PutFrameRows(keep, rows);
     if (x.showFps) {
-        FpsMeterStep(&x.fps, Now(), ProcessCpuSeconds());
+        FpsMeterStep(&x.fps, GetTickCount64(), ProcessCpuSeconds());
         DrawFps();
     }
 }
 
 int CapturePicture(void) {
     X11SaverRecord& x = X11Saver;
-    FrameStore& frame = x.model.frame;
     // The frame bits are not what the user sees (a white frame, or the bytes of what
     // could be read before the problem came).
     if (PictureShowsMessage()) {
@@ -329,16 +310,13 @@ int CapturePicture(void) {
                 x.capturePath.c_str());
         return 0;
     }
-    // Unrolled, as the model's capture does: no step runs during a hold, so the bits are
-    // what the screen shows.
-    FrameStoreUnroll(&frame);
-    std::string why;
-    int written = WriteCaptureFile(x.capturePath, frame.bits, frame.width, frame.height, &why);
+    CaptureTarget target = {x.capturePath, ""};
+    int written = SaverModelCapture(&x.model, WriteCaptureTarget, &target);
     if (written > 0) {
         fprintf(stderr, "vellomar: the held frame was written to %s\n", x.capturePath.c_str());
     } else {
         fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", x.capturePath.c_str(),
-                why.c_str());
+                target.why.c_str());
     }
     return written;
 }

@@ -3,8 +3,6 @@
 // message where the display cannot show them.
 #pragma once
 
-#include "core/ColorDepthText.h"
-
 // True when the window can show the frame's colours (more than 8 bits per pixel, in a
 // format the strip conversion knows); otherwise only the message is shown.
 bool PictureShowsFrame(void);

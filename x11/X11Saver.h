@@ -2,6 +2,7 @@
 // frame bits, frame rect, colour depth, the running timer) and the X side of it.
 #pragma once
 
+#include "core/SaverDeadlines.h"
 #include "core/SaverModel.h"
 #include "linux/FolderWalk.h"
 #include "linux/FpsMeter.h"
@@ -14,7 +15,6 @@
 #include <string>
 
 #include <sys/types.h>
-#include <time.h>
 
 struct X11SaverRecord {
     SaverModel model;
@@ -45,9 +45,7 @@ struct X11SaverRecord {
     // while it holds no file to show).
     std::string folderProblem;
 
-    // Timing, on the monotonic clock: the model's timer says which of them runs.
-    timespec nextStep;
-    timespec holdEnd;
+    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
 
     // Standalone: where the pointer stood when the saver started.
     int pointerX;

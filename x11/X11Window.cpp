@@ -1,6 +1,6 @@
 #include "x11/X11Window.h"
 
-#include "linux/LinuxSettings.h"
+#include "linux/UserFolders.h"
 #include "x11/DesktopGrab.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Saver.h"
@@ -41,14 +41,14 @@ void ReadFormat() {
     XDestroyImage(probe);
 }
 
-// The colour depth that decides between picture and message: the window's depth, or 8
-// for a deeper visual whose pixels the frame cannot be converted to (one with a colour
-// map rather than colour masks).
+// The colour depth that decides between picture and message: the window's depth, or the
+// model's message depth for a deeper visual whose pixels the frame cannot be converted to
+// (one with a colour map rather than colour masks).
 int ColorDepth() {
     X11SaverRecord& x = X11Saver;
     ReadFormat();
-    if (x.depth > 8 && !PixelFormatInit(&x.format)) {
-        return 8;
+    if (x.depth > kSaverMessageDepth && !PixelFormatInit(&x.format)) {
+        return kSaverMessageDepth;
     }
     return x.depth;
 }
@@ -91,7 +91,7 @@ void OpenStandalone() {
 
     // The desktop as it is before the window appears: the root window with every window
     // on it, copied on the server.
-    if (x.model.colorDepth > 8) {
+    if (SaverModelShowsFrame(&x.model)) {
         x.desktop = XCreatePixmap(x.display, root, (unsigned)x.width, (unsigned)x.height, (unsigned)x.depth);
         XGCValues values = {};
         values.subwindow_mode = IncludeInferiors;

@@ -10,12 +10,9 @@
 
 const char* NativeSettingsFolder(void);
 
-// While held (true), a profile file is read once and its bytes serve every key asked of it
-// until the hold ends (false) or the file is written through the profile functions: for a
-// caller that reads its settings key by key at the start and not again. Profile files are
-// read only when they are regular files of at most 64 KiB (NativeSmallFile.h); anything
-// else at the path reads as no file and is not written.
-void NativeHoldProfiles(bool hold);
+// Profile files are read only when they are regular files of at most 64 KiB
+// (NativeSmallFile.h); anything else at the path reads as no file and is not written.
+// While they are held (NativeHoldProfiles, Win32Subset.h) the last one read is kept.
 
 // What the reader and the test layer's writer share:
 // True when `fileName` names no folder or drive ("vellomar.ini"): such a file is kept in

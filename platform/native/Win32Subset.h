@@ -167,6 +167,11 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
                                DWORD outSize, LPCSTR fileName);
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// Not the platform's: while held (true), a profile file is read once and its bytes serve
+// every key asked of it until the hold ends (false) or the file is written through the
+// profile functions, for a caller that reads its settings key by key at the start and
+// not again (NativeProfile.cpp).
+void NativeHoldProfiles(bool hold);
 
 // The process's Windows environment. The native layer has none: every name is unset
 // (ERROR_ENVVAR_NOT_FOUND). Its bare-name profile files are per-user already, so the

@@ -6,14 +6,6 @@
 
 #include <string>
 
-namespace {
-
-timespec At(long ms) {
-    return timespec{ms / 1000, (ms % 1000) * 1000000L};
-}
-
-}  // namespace
-
 TEST(FpsMeter, LinesFromEachSecondsStepsAndLoad) {
     struct Case {
         int line;
@@ -31,13 +23,13 @@ TEST(FpsMeter, LinesFromEachSecondsStepsAndLoad) {
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
         FpsMeter meter;
-        FpsMeterStart(&meter, At(5000), 1.0);
+        FpsMeterStart(&meter, 5000, 1.0);
         std::string fps = meter.fps;
         std::string load = meter.load;
         int changed = 0;
         for (int i = 1; i <= c.steps; i++) {
-            long ms = 5000 + c.spanMs * i / c.steps;
-            changed += FpsMeterStep(&meter, At(ms), 1.0 + c.cpu * i / c.steps);
+            ULONGLONG ms = 5000 + c.spanMs * i / c.steps;
+            changed += FpsMeterStep(&meter, ms, 1.0 + c.cpu * i / c.steps);
         }
         EXPECT_EQ(c.fps ? 1 : 0, changed);
         EXPECT_EQ(c.fps ? c.fps : fps, meter.fps);

@@ -1,6 +1,6 @@
-// Frame bits to X image pixels in every format a TrueColor visual has: the row order
-// flips (bottom-up to top-down), the B, G, R bytes land at the visual's masks, narrow
-// channels keep a byte's top bits, and the bytes of a pixel come in the image's order.
+// Frame bits to image pixels in every true-colour format: the row order flips (bottom-up
+// to top-down), the B, G, R bytes land at the format's masks, narrow channels keep a
+// byte's top bits, and the bytes of a pixel come in the image's order.
 #include "core/FrameBits.h"
 #include "linux/PixelFormat.h"
 

@@ -4,6 +4,7 @@
 // the drive's stream: the reader changes when a step comes, never what it shows.
 #include "core/DriveFiles.h"
 #include "core/FrameBits.h"
+#include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
 #include "core/SaverModel.h"
 #include "core/ScrollFrameBits.h"
@@ -165,7 +166,7 @@ TEST(SaverModel, StepsTheLaidOutFrameAndCapturesWhatItShows) {
         // Written off the drive shown, which would otherwise change under the stream.
         ASSERT_TRUE(TestDriveReset('U'));
         std::string path = TestFilePath("U:\\held.bmp");
-        ASSERT_EQ(1, SaverModelCapture(&model, path.c_str()));
+        ASSERT_EQ(1, SaverModelCapture(&model, SaveFrameBMPTo, (void*)path.c_str()));
         std::string file;
         ASSERT_TRUE(TestReadFile("U:\\held.bmp", &file));
         ASSERT_EQ(54 + plain.size(), file.size());

@@ -2,8 +2,8 @@
 // Their default action ends the process where it stands, but a process is gone only once
 // each of its threads is, and a reader thread in a read of a folder that does not answer
 // (a FUSE request that the file system has taken) waits through any signal, SIGKILL too:
-// until the read returned, the X connection would stay open, and with it the window and
-// the grabs. So they are caught: the handler only writes the signal's number into a pipe
+// until the read returned, the connection to the display would stay open, and with it the
+// window and the grabs. So they are caught: the handler only writes the signal's number into a pipe
 // that the loop polls beside the connection; the loop then takes the window down as for
 // a key, closes the connection, and the program ends by the same signal, with its default
 // action, so that whoever started it sees it ended by that signal.

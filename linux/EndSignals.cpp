@@ -1,4 +1,4 @@
-#include "x11/EndSignals.h"
+#include "linux/EndSignals.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,7 +1,10 @@
-#include "x11/FolderCheck.h"
+#include "linux/FolderCheck.h"
+
+#include "core/FileSource.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,6 +53,22 @@ void Open(Check* check) {
 }
 
 }  // namespace
+
+std::string FolderProblemText(int problem) {
+    if (problem == 0) {
+        return "";
+    }
+    if (problem == ENOENT || problem == ENOTDIR) {
+        return "there is no such folder";
+    }
+    if (problem == FileSourceNoMemory) {
+        return "not enough memory";
+    }
+    if (problem == FileSourceNothingToShow) {
+        return "there is nothing to show in it";
+    }
+    return strerror(problem > 0 ? problem : EIO);
+}
 
 int CheckFolder(const std::string& folder, int waitMs, int* error) {
     Check* check = new (std::nothrow) Check;

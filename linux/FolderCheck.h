@@ -10,3 +10,8 @@
 // it can); 0 when no answer came within `waitMs` (the thread is left in its open, and
 // ends once the open returns); -1 when no thread could be had.
 int CheckFolder(const std::string& folder, int waitMs, int* error);
+
+// What the window and standard error say of the reader's problem with the folder
+// (SaverModelReadProblem: errno, or the stream's own codes), or "" for none. A path that
+// names no folder is told as one that is not there.
+std::string FolderProblemText(int problem);
