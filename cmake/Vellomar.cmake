@@ -84,8 +84,11 @@ function(vellomar_library name)
   # built to unwind through them would bring the C++ runtime's exception handling with it
   # (its terminate handler, demangler and formatted printing, and the thread library its
   # globals use), several times the size of the module's own code.
+  # They are also built for size as much as for speed (-O2, not the release default -O3):
+  # a module is tens of kilobytes, and its time goes to the system's drawing and file
+  # calls, not to loops that -O3 would unroll.
   if(VELLOMAR_WIN32)
-    target_compile_options(${name} PRIVATE -fno-exceptions)
+    target_compile_options(${name} PRIVATE -fno-exceptions $<$<CONFIG:Release>:-O2>)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       target_compile_options(${name} PRIVATE -fno-asynchronous-unwind-tables)
     endif()
