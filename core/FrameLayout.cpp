@@ -50,3 +50,11 @@ BandRects LayoutBandRects(const RECT& s, const RECT& frame) {
     bands.bottom = {s.left, s.top + frame.bottom, s.right, s.bottom};
     return bands;
 }
+
+bool ClipRect(const RECT& a, const RECT& b, RECT* out) {
+    out->left = a.left > b.left ? a.left : b.left;
+    out->top = a.top > b.top ? a.top : b.top;
+    out->right = a.right < b.right ? a.right : b.right;
+    out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+    return out->left < out->right && out->top < out->bottom;
+}

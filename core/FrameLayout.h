@@ -17,6 +17,10 @@ RECT LayoutArea(const RECT& clientOnScreen, const RECT& primaryOnScreen, bool ch
 // The frame rect for LayoutFrameRect's rules applied to `area` (client coordinates).
 RECT LayoutFrameRectIn(const RECT& area, int widthPercent, int heightPercent);
 
+// The common part of `a` and `b` in `out`: true, or false when they share no pixel (also
+// when they only touch).
+bool ClipRect(const RECT& a, const RECT& b, RECT* out);
+
 struct BandRects {
     RECT left;    // full client height, left of the frame
     RECT right;   // full client height, right of the frame

@@ -24,14 +24,6 @@ const uint32_t kBlack = 0x000000;
 // The meter's lines: white on black in the lower left corner, a little way in.
 const int kFpsMargin = 10;
 
-bool Clip(const RECT& a, const RECT& b, RECT* out) {
-    out->left = a.left > b.left ? a.left : b.left;
-    out->top = a.top > b.top ? a.top : b.top;
-    out->right = a.right < b.right ? a.right : b.right;
-    out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-    return out->left < out->right && out->top < out->bottom;
-}
-
 bool IsFrameOutput(const WaylandOutput& output) {
     return &output == WaylandSaver.frameOutput;
 }
@@ -144,7 +136,7 @@ RECT FpsBox(const WaylandBuffer& buffer) {
     RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
     RECT all = {0, 0, buffer.width, buffer.height};
     RECT clipped;
-    return Clip(box, all, &clipped) ? clipped : RECT{0, 0, 0, 0};
+    return ClipRect(box, all, &clipped) ? clipped : RECT{0, 0, 0, 0};
 }
 
 void DrawFps(WaylandBuffer* buffer, const RECT& box) {
@@ -170,7 +162,7 @@ void PaintArea(const WaylandOutput& output, WaylandBuffer* buffer, const RECT& a
     }
     const RECT& frame = WaylandSaver.model.frameRect;
     RECT part;
-    if (Clip(frame, area, &part)) {
+    if (ClipRect(frame, area, &part)) {
         PutFrameRows(buffer, part.top - frame.top, part.bottom - part.top);
     }
 }

@@ -36,19 +36,10 @@ XFontStruct* PictureFont() {
 // The pixel of black in every format the frame is shown in (TrueColor and DirectColor).
 const unsigned long kBlack = 0;
 
-// The common part of two rectangles given as left, top, right, bottom; false when empty.
-bool Clip(const RECT& a, const RECT& b, RECT* out) {
-    out->left = a.left > b.left ? a.left : b.left;
-    out->top = a.top > b.top ? a.top : b.top;
-    out->right = a.right < b.right ? a.right : b.right;
-    out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-    return out->left < out->right && out->top < out->bottom;
-}
-
 void PaintBand(const RECT& band, const RECT& area) {
     X11SaverRecord& x = X11Saver;
     RECT part;
-    if (!Clip(band, area, &part)) {
+    if (!ClipRect(band, area, &part)) {
         return;
     }
     unsigned width = (unsigned)(part.right - part.left);
@@ -198,7 +189,7 @@ void PaintBandsAndFrame(int left, int top, int width, int height) {
     RECT area = {left, top, left + width, top + height};
     PaintBands(area);
     RECT part;
-    if (Clip(frame, area, &part)) {
+    if (ClipRect(frame, area, &part)) {
         PutFrameRows(part.top - frame.top, part.bottom - part.top);
     }
 }

@@ -150,3 +150,28 @@ TEST(FrameLayout, APreviewChildUsesItsWholeClientArea) {
         EXPECT_EQ((RECT{38, 28, 114, 84}), frame);
     }
 }
+
+TEST(FrameLayout, ClipKeepsTheCommonPixelsOnly) {
+    struct Case {
+        int line;
+        RECT a;
+        RECT b;
+        bool shared;
+        RECT common;
+    } cases[] = {
+        {__LINE__, {0, 0, 10, 10}, {5, 2, 20, 8}, true, {5, 2, 10, 8}},
+        {__LINE__, {5, 2, 20, 8}, {0, 0, 10, 10}, true, {5, 2, 10, 8}},
+        {__LINE__, {0, 0, 10, 10}, {2, 3, 4, 5}, true, {2, 3, 4, 5}},
+        {__LINE__, {0, 0, 10, 10}, {10, 0, 20, 10}, false, {}},  // touching at an edge
+        {__LINE__, {0, 0, 10, 10}, {0, 10, 10, 20}, false, {}},
+        {__LINE__, {0, 0, 10, 10}, {30, 30, 40, 40}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        RECT common;
+        EXPECT_EQ(c.shared, ClipRect(c.a, c.b, &common));
+        if (c.shared) {
+            EXPECT_EQ(c.common, common);
+        }
+    }
+}
