@@ -10,7 +10,7 @@
 #include "linux/PixelFormat.h"
 #include "linux/SaverOptions.h"
 #include "wayland/WaylandBuffer.h"
-#include "wayland/WaylandText.h"
+#include "linux/TextFont.h"
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>

@@ -1,4 +1,4 @@
-#include "wayland/WaylandText.h"
+#include "linux/TextFont.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
