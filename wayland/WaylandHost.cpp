@@ -395,7 +395,7 @@ void TearDown() {
     wl_display_disconnect(w.display);
     w.display = nullptr;
     SaverModelFree(&w.model);
-    WaylandFontClose(&w.font);
+    TextFontClose(&w.font);
 }
 
 }  // namespace

@@ -107,39 +107,39 @@ int TextPixels(int height) {
 }
 
 int FontWidth(void* font, const char* run, int length) {
-    return WaylandTextWidth((WaylandFont*)font, std::string(run, (size_t)length));
+    return TextFontWidth((TextFont*)font, std::string(run, (size_t)length));
 }
 
 void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std::string& text) {
     RECT all = {0, 0, buffer->width, buffer->height};
     Fill(buffer, all, kWhite);
-    WaylandFont* font = &WaylandSaver.font;
-    if (!WaylandFontOpen(font)) {
+    TextFont* font = &WaylandSaver.font;
+    if (!TextFontOpen(font)) {
         return;
     }
-    WaylandFontSize(font, TextPixels(buffer->height));
-    int lineHeight = WaylandFontLineHeight(font);
-    int baseline = WaylandFontAscent(font);
+    TextFontSize(font, TextPixels(buffer->height));
+    int lineHeight = TextFontLineHeight(font);
+    int baseline = TextFontAscent(font);
     // As many lines as the buffer has room for, and one more that it cuts.
     std::vector<SaverTextLine> lines((size_t)(buffer->height / (lineHeight > 0 ? lineHeight : 1) + 1));
     int count = SaverWrapText(text.c_str(), buffer->width, FontWidth, font, lines.data(), (int)lines.size());
     for (int i = 0; i < count; i++) {
         std::string line = text.substr((size_t)lines[i].start, (size_t)lines[i].length);
-        int width = WaylandTextWidth(font, line);
-        WaylandDrawText(font, buffer->data, buffer->stride, buffer->width, buffer->height, (buffer->width - width) / 2,
+        int width = TextFontWidth(font, line);
+        TextFontDraw(font, buffer->data, buffer->stride, buffer->width, buffer->height, (buffer->width - width) / 2,
                         baseline, line, kBlack);
         baseline += lineHeight;
     }
 }
 
 RECT FpsBox(const WaylandBuffer& buffer) {
-    WaylandFont* font = &WaylandSaver.font;
-    if (!WaylandSaver.showFps || !WaylandFontOpen(font)) {
+    TextFont* font = &WaylandSaver.font;
+    if (!WaylandSaver.showFps || !TextFontOpen(font)) {
         return RECT{0, 0, 0, 0};
     }
-    WaylandFontSize(font, TextPixels(buffer.height));
-    int lineHeight = WaylandFontLineHeight(font);
-    int width = WaylandTextWidth(font, "Load: 100.0%  ");
+    TextFontSize(font, TextPixels(buffer.height));
+    int lineHeight = TextFontLineHeight(font);
+    int width = TextFontWidth(font, "Load: 100.0%  ");
     int bottom = buffer.height - kFpsMargin;
     RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
     RECT all = {0, 0, buffer.width, buffer.height};
@@ -152,12 +152,12 @@ void DrawFps(WaylandBuffer* buffer, const RECT& box) {
         return;
     }
     Fill(buffer, box, kBlack);
-    WaylandFont* font = &WaylandSaver.font;
-    int lineHeight = WaylandFontLineHeight(font);
+    TextFont* font = &WaylandSaver.font;
+    int lineHeight = TextFontLineHeight(font);
     const char* lines[] = {WaylandSaver.fps.fps, WaylandSaver.fps.load};
     for (int i = 0; i < 2; i++) {
-        WaylandDrawText(font, buffer->data, buffer->stride, box.right, box.bottom, box.left,
-                        box.top + i * lineHeight + WaylandFontAscent(font), lines[i], kWhite);
+        TextFontDraw(font, buffer->data, buffer->stride, box.right, box.bottom, box.left,
+                        box.top + i * lineHeight + TextFontAscent(font), lines[i], kWhite);
     }
 }
 
