@@ -5,6 +5,7 @@
 #include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
+#include "linux/MessagePicture.h"
 #include "wayland/WaylandDesktop.h"
 
 #include "protocols/xdg-shell.h"
@@ -106,29 +107,14 @@ int TextPixels(int height) {
     return pixels < 13 ? 13 : pixels;
 }
 
-int FontWidth(void* font, const char* run, int length) {
-    return TextFontWidth((TextFont*)font, std::string(run, (size_t)length));
-}
-
+// The message (MessagePicture.h) over the whole buffer, which is the surface's pixels.
 void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std::string& text) {
     RECT all = {0, 0, buffer->width, buffer->height};
-    Fill(buffer, all, kWhite);
+    Fill(buffer, all, kMessageGround);
     TextFont* font = &WaylandSaver.font;
-    if (!TextFontOpen(font)) {
-        return;
-    }
-    TextFontSize(font, TextPixels(buffer->height));
-    int lineHeight = TextFontLineHeight(font);
-    int baseline = TextFontAscent(font);
-    // As many lines as the buffer has room for, and one more that it cuts.
-    std::vector<SaverTextLine> lines((size_t)(buffer->height / (lineHeight > 0 ? lineHeight : 1) + 1));
-    int count = SaverWrapText(text.c_str(), buffer->width, FontWidth, font, lines.data(), (int)lines.size());
-    for (int i = 0; i < count; i++) {
-        std::string line = text.substr((size_t)lines[i].start, (size_t)lines[i].length);
-        int width = TextFontWidth(font, line);
-        TextFontDraw(font, buffer->data, buffer->stride, buffer->width, buffer->height, (buffer->width - width) / 2,
-                        baseline, line, kBlack);
-        baseline += lineHeight;
+    MessageLayout layout;
+    if (LayOutMessage(font, text, buffer->width, buffer->height, &layout)) {
+        DrawMessageBand(font, text, layout, buffer->data, buffer->stride, 0, 0, buffer->width, buffer->height);
     }
 }
 

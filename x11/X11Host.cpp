@@ -301,11 +301,8 @@ int RunX11Saver(const SaverOptions& options) {
         answered = CheckFolder(settings.folder, kFolderAnswerMs, &folderError) > 0;
         RestoreSignals(&signals);
     }
-    if (answered && (folderError == ENOENT || folderError == ENOTDIR)) {
-        return Fail("there is no folder '" + settings.folder + "'");
-    }
     if (answered && folderError != 0) {
-        return Fail("cannot read the folder '" + settings.folder + "': " + strerror(folderError));
+        return Fail(FolderRefusalText(settings.folder, folderError));
     }
     // One that came during the wait ends the program before a window shows.
     int early = TakeEndSignal();
