@@ -21,7 +21,9 @@ struct X11SaverRecord {
     SaverModel model;
     Display* display;
     SaverMode mode;
-    Window window;  // where the picture is drawn: ours standalone, else the framework's
+    Window window;  // where the picture is drawn: ours standalone and with -window, else
+                    // the framework's
+    Atom deleteWindow;  // WM_DELETE_WINDOW, with -window
     Visual* visual;
     int depth;
     int width;   // the window's size
