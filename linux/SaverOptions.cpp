@@ -352,9 +352,10 @@ std::string SaverUsage(void) {
            "\n"
            "-mono, -install, -noinstall, -pair and -visual V are taken, as the framework passes\n"
            "them, and change nothing. Every option may also be written with two dashes.\n"
-           "Settings are read from $XDG_CONFIG_HOME/vellomar/vellomar.ini (default\n"
-           "~/.config/vellomar/vellomar.ini), section [Vellomar]: Delay, Rows, Width, Height\n"
-           "and Folder; options win over them.\n";
+           "Run by itself (none of -root, -window, -window-id), it reads its settings from\n"
+           "$XDG_CONFIG_HOME/vellomar/vellomar.ini (default ~/.config/vellomar/vellomar.ini),\n"
+           "section [Vellomar]: Delay, Rows, Width, Height and Folder; options win over them.\n"
+           "Under the framework its settings page is the settings: the file is not read.\n";
 }
 
 std::string SaverVersion(void) {
