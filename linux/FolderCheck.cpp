@@ -58,8 +58,15 @@ std::string FolderProblemText(int problem) {
     if (problem == 0) {
         return "";
     }
-    if (problem == ENOENT || problem == ENOTDIR) {
+    if (problem == ENOENT) {
         return "there is no such folder";
+    }
+    // Also a path through a file ("notes.txt/x"): some part of it is a file.
+    if (problem == ENOTDIR) {
+        return "it is a file, not a folder";
+    }
+    if (problem == EACCES || problem == EPERM) {
+        return "you have no permission to read it";
     }
     if (problem == FileSourceNoMemory) {
         return "not enough memory";
@@ -68,6 +75,16 @@ std::string FolderProblemText(int problem) {
         return "there is nothing to show in it";
     }
     return strerror(problem > 0 ? problem : EIO);
+}
+
+std::string FolderRefusalText(const std::string& folder, int error) {
+    if (error == ENOENT) {
+        return "there is no folder '" + folder + "'";
+    }
+    if (error == ENOTDIR) {
+        return "'" + folder + "' is a file, not a folder";
+    }
+    return "cannot read the folder '" + folder + "': " + FolderProblemText(error);
 }
 
 int CheckFolder(const std::string& folder, int waitMs, int* error) {

@@ -12,6 +12,9 @@
 int CheckFolder(const std::string& folder, int waitMs, int* error);
 
 // What the window and standard error say of the reader's problem with the folder
-// (SaverModelReadProblem: errno, or the stream's own codes), or "" for none. A path that
-// names no folder is told as one that is not there.
+// (SaverModelReadProblem: errno, or the stream's own codes), or "" for none: a path that
+// names nothing, one that names a file, a folder the user may not read and one with
+// nothing to show are each told in words of their own.
 std::string FolderProblemText(int problem);
+// The line a standalone start that cannot open `folder` (errno `error`, not 0) ends with.
+std::string FolderRefusalText(const std::string& folder, int error);

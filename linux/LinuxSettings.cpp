@@ -21,14 +21,19 @@ void LoadLinuxSettings(const SaverOptions& options, LinuxSettings* settings) {
     SettingsFile file = LoadSettingsFile(nullptr);
     NativeHoldProfiles(true);
     SaverSettings& s = settings->saver;
-    s = options.settingsFile ? LoadSaverSettings(file) : DefaultSaverSettings();
+    // Under the framework (-root, -window-id) and in -window, the framework's settings
+    // page is the settings, given as options; the file is the program's own when it runs
+    // by itself. A page that showed its values while the file's ran would tell the user
+    // something that is not so.
+    bool readFile = options.settingsFile && !options.frameworkMode;
+    s = readFile ? LoadSaverSettings(file) : DefaultSaverSettings();
     Override(kDelaySetting, options.delay, &s.Delay);
     Override(kRowsSetting, options.rows, &s.Rows);
     Override(kWidthSetting, options.width, &s.Width);
     Override(kHeightSetting, options.height, &s.Height);
 
     char folder[PATH_MAX] = "";
-    if (options.settingsFile) {
+    if (readFile) {
         GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
                                  file.fileName);
     }

@@ -19,8 +19,9 @@ struct LinuxSettings {
 };
 
 // Loads the settings file (LoadSaverSettings and the Folder key, the file read once; an
-// empty Folder is the default; a leading ~ is the home folder), or takes the defaults
-// after -no-settings-file, and puts the options over it. Cannot fail: whether the folder
+// empty Folder is the default; a leading ~ is the home folder) when the program runs by
+// itself, or takes the defaults after -no-settings-file and in the framework's modes
+// (-root, -window-id, -window), and puts the options over it. Cannot fail: whether the folder
 // exists is the caller's to find out. The capture goes to -capture, else to the user's
 // default capture file (UserCapturePath).
 void LoadLinuxSettings(const SaverOptions& options, LinuxSettings* settings);

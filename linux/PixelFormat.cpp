@@ -144,3 +144,17 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
         }
     }
 }
+
+void ConvertXrgbRows(const PixelFormat& format, const uint32_t* pixels, int stride, int width, int count,
+                     char* target, int bytesPerLine) {
+    int bytes = format.bitsPerPixel / 8;
+    for (int row = 0; row < count; row++) {
+        const uint32_t* source = (const uint32_t*)((const char*)pixels + (size_t)row * stride);
+        char* out = target + (size_t)row * bytesPerLine;
+        for (int x = 0; x < width; x++, out += bytes) {
+            uint32_t c = source[x];
+            PutPixel(out, format.red[(c >> 16) & 0xff] | format.green[(c >> 8) & 0xff] | format.blue[c & 0xff],
+                     bytes, format.msbFirst);
+        }
+    }
+}

@@ -46,3 +46,8 @@ int PixelFormatInit(PixelFormat* format);
 // bytes long.
 void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* target,
                       int bytesPerLine);
+
+// Writes `count` rows of `width` XRGB8888 pixels (0x00RRGGBB, `stride` bytes apart: the
+// messages' text, TextFont.h) into image rows from `target` on, `bytesPerLine` apart.
+void ConvertXrgbRows(const PixelFormat& format, const uint32_t* pixels, int stride, int width, int count,
+                     char* target, int bytesPerLine);

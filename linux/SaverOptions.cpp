@@ -12,7 +12,7 @@ namespace {
 enum OptionKind {
     kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored, kX11, kWayland,
     // These take a value.
-    kWindowId, kDisplay, kVisual, kOutput, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
+    kWindowId, kGeometry, kDisplay, kVisual, kOutput, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
 };
 
 struct OptionName {
@@ -24,6 +24,7 @@ const OptionName kOptions[] = {
     {"root", kRoot},
     {"window", kWindow},
     {"window-id", kWindowId},
+    {"geometry", kGeometry},
     {"help", kHelp},
     {"h", kHelp},
     {"version", kVersion},
@@ -95,7 +96,58 @@ std::string Range(const SettingRange& setting) {
            std::to_string(setting.defaultValue);
 }
 
+// Digits from `*c` on, moved past: 1 with their value (saturated at `most`), -1 for none.
+int ParseDigits(const char** c, int most, int* value) {
+    if (**c < '0' || **c > '9') {
+        return -1;
+    }
+    long long v = 0;
+    for (; **c >= '0' && **c <= '9'; (*c)++) {
+        v = v * 10 + (**c - '0');
+        v = v > most ? most : v;
+    }
+    *value = (int)v;
+    return 1;
+}
+
 }  // namespace
+
+int ParseGeometry(const char* text, SaverGeometry* geometry) {
+    SaverGeometry g = {};
+    const char* c = text;
+    if (*c == '=') {
+        c++;  // as XParseGeometry takes it
+    }
+    if (*c >= '0' && *c <= '9') {
+        if (ParseDigits(&c, INT_MAX, &g.width) < 0 || (*c != 'x' && *c != 'X')) {
+            return -1;
+        }
+        c++;
+        if (ParseDigits(&c, INT_MAX, &g.height) < 0) {
+            return -1;
+        }
+        if (g.width < 1 || g.height < 1 || g.width > 32767 || g.height > 32767) {
+            return -1;
+        }
+    }
+    if (*c == '+' || *c == '-') {
+        g.fromRight = *c++ == '-';
+        if (ParseDigits(&c, INT_MAX, &g.x) < 0 || (*c != '+' && *c != '-')) {
+            return -1;
+        }
+        g.fromBottom = *c++ == '-';
+        if (ParseDigits(&c, INT_MAX, &g.y) < 0) {
+            return -1;
+        }
+        g.placed = true;
+    }
+    if (*c || (g.width == 0 && !g.placed)) {
+        return -1;
+    }
+    g.given = true;
+    *geometry = g;
+    return 1;
+}
 
 int ParseWindowId(const char* text, unsigned long* id) {
     if (!text || !*text) {
@@ -150,7 +202,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 options->frameworkMode = true;
                 continue;
             case kWindow:
-                options->mode = SaverStandalone;
+                options->mode = SaverOwnWindow;
                 options->frameworkMode = true;
                 continue;
             case kX11:
@@ -195,6 +247,12 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 options->mode = SaverWindowId;
                 options->frameworkMode = true;
                 continue;
+            case kGeometry:
+                if (ParseGeometry(value, &options->geometry) < 0) {
+                    *error = std::string(argument) + " wants WIDTHxHEIGHT+X+Y, not '" + value + "'";
+                    return -1;
+                }
+                continue;
             case kDisplay:
             case kVisual:
             case kOutput:
@@ -231,6 +289,10 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
     if (fullFrame) {
         options->rows = {true, FullFrameRows};
     }
+    if (options->geometry.given && options->mode == SaverStandalone) {
+        options->mode = SaverOwnWindow;
+        options->frameworkMode = true;
+    }
     if (options->forceWayland && options->forceX11) {
         *error = "-wayland and -x11 cannot both be given";
         return -1;
@@ -253,14 +315,15 @@ SaverDisplay ChooseSaverDisplay(const SaverOptions& options, const char* wayland
 }
 
 std::string SaverUsage(void) {
-    return "usage: vellomar [-root | -window | -window-id ID] [-display HOST:N] [-folder PATH]\n"
+    return "usage: vellomar [-root | -window [-geometry WxH+X+Y] | -window-id ID] [-display HOST:N]\n"
+           "                [-folder PATH]\n"
            "                [-delay MS] [-rows N | -full-frame] [-width PCT] [-height PCT]\n"
            "                [-capture PATH] [-no-settings-file] [-fps] [-help] [-version]\n"
            "                [-x11 | -wayland [-output NAME]]\n"
            "\n"
            "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
-           "frame over the frozen desktop. Without -root or -window-id it covers the screen until\n"
-           "a key, a button or the pointer is moved; P holds the picture for " +
+           "frame over the frozen desktop. Without -root, -window or -window-id it covers the\n"
+           "screen until a key, a button or the pointer is moved; P holds the picture for " +
            std::to_string(kSaverHoldMs / 1000) + " seconds, R goes\n"
            "on, C during a hold saves it as a 24-bit bitmap.\n"
            "\n"
@@ -269,7 +332,8 @@ std::string SaverUsage(void) {
            "covers every output, and on X11 elsewhere.\n"
            "\n"
            "  -root               draw on $XSCREENSAVER_WINDOW, or else on the root window\n"
-           "  -window             a window of its own over the whole screen (the default on X11)\n"
+           "  -window             an ordinary window of its own, which input does not end\n"
+           "  -geometry WxH+X+Y   that window's size and place (default 1280x720); gives -window\n"
            "  -window-id ID       draw into that window (decimal or 0x hexadecimal)\n"
            "  -display HOST:N     the X display (default: $DISPLAY)\n"
            "  -x11, -wayland      draw on that display system, whatever the session is\n"
@@ -288,9 +352,10 @@ std::string SaverUsage(void) {
            "\n"
            "-mono, -install, -noinstall, -pair and -visual V are taken, as the framework passes\n"
            "them, and change nothing. Every option may also be written with two dashes.\n"
-           "Settings are read from $XDG_CONFIG_HOME/vellomar/vellomar.ini (default\n"
-           "~/.config/vellomar/vellomar.ini), section [Vellomar]: Delay, Rows, Width, Height\n"
-           "and Folder; options win over them.\n";
+           "Run by itself (none of -root, -window, -window-id), it reads its settings from\n"
+           "$XDG_CONFIG_HOME/vellomar/vellomar.ini (default ~/.config/vellomar/vellomar.ini),\n"
+           "section [Vellomar]: Delay, Rows, Width, Height and Folder; options win over them.\n"
+           "Under the framework its settings page is the settings: the file is not read.\n";
 }
 
 std::string SaverVersion(void) {

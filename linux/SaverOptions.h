@@ -9,6 +9,21 @@ enum SaverMode {
     SaverStandalone,  // a window of our own over the whole screen; input ends it
     SaverRoot,        // the framework's window ($XSCREENSAVER_WINDOW) or else the root
     SaverWindowId,    // a window named on the command line: a preview
+    SaverOwnWindow,   // -window: an ordinary window of our own that the window manager
+                      // manages; it takes no input, and closing it ends the program
+};
+
+// -geometry WxH+X+Y, as X11 programs take it: every part optional but at least one; a
+// position's minus sign counts from the right or bottom edge.
+struct SaverGeometry {
+    bool given;
+    int width;  // 0: the default size
+    int height;
+    bool placed;  // a position was given
+    int x;
+    int y;
+    bool fromRight;
+    bool fromBottom;
 };
 
 // Which display system the program draws on.
@@ -42,16 +57,18 @@ struct SaverOptions {
     OptionalSetting rows;    // -full-frame gives FullFrameRows, whatever -rows says
     OptionalSetting width;
     OptionalSetting height;
+    SaverGeometry geometry;  // for SaverOwnWindow
 };
 
 // Parses argv[1..argc-1]. 1: `options` holds them; -1: they are no valid command line,
 // and `error` says why in one line. Every option is also taken with two dashes. Numbers
 // are whole decimal numbers, a sign allowed; one beyond the int range stands at the
 // nearest end of it (the settings' limits are applied later). A window id is decimal or
-// 0x hexadecimal, as the framework writes it. The framework's other standard options
-// (-window, -mono, -install, -noinstall, -pair, -visual V, -no-fps) are taken and change
-// nothing: the program always draws in 24-bit colour on the window's own visual. -x11 and
-// -wayland together, or -wayland with one of the framework's modes, are refused.
+// 0x hexadecimal, as the framework writes it. -geometry without -root or -window-id
+// means -window. The framework's other standard options (-mono, -install, -noinstall,
+// -pair, -visual V, -no-fps) are taken and change nothing: the program always draws in
+// 24-bit colour on the window's own visual. -x11 and -wayland together, or -wayland with
+// one of the framework's modes, are refused.
 int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error);
 
 // The display the program draws on: the one forced by -x11 or -wayland; X11 for the
@@ -62,6 +79,10 @@ SaverDisplay ChooseSaverDisplay(const SaverOptions& options, const char* wayland
 // An X window id as the framework writes one ("0x2a00007" or decimal): 1 and the id, or
 // -1 for text that is no such id (or 0).
 int ParseWindowId(const char* text, unsigned long* id);
+
+// -geometry's value: 1 with it in `geometry`, or -1 for text that is none (sizes of at
+// least 1 and at most 32767, positions within the int range).
+int ParseGeometry(const char* text, SaverGeometry* geometry);
 
 // The text of -help, with the settings' limits and defaults from the settings table.
 std::string SaverUsage(void);

@@ -395,7 +395,7 @@ void TearDown() {
     wl_display_disconnect(w.display);
     w.display = nullptr;
     SaverModelFree(&w.model);
-    WaylandFontClose(&w.font);
+    TextFontClose(&w.font);
 }
 
 }  // namespace
@@ -451,13 +451,9 @@ int RunWaylandSaver(const SaverOptions& options) {
     SaverModelStart(&w.model, settings.saver, 24);
     RestoreSignals(&signals);
     int problem = FolderVerdict();
-    if (problem == ENOENT || problem == ENOTDIR) {
-        SaverModelFree(&w.model);
-        return Fail("there is no folder '" + settings.folder + "'");
-    }
     if (problem != 0) {
         SaverModelFree(&w.model);
-        return Fail("cannot read the folder '" + settings.folder + "': " + FolderProblemText(problem));
+        return Fail(FolderRefusalText(settings.folder, problem));
     }
     w.display = wl_display_connect(nullptr);
     if (!w.display) {

@@ -10,7 +10,7 @@
 #include "linux/PixelFormat.h"
 #include "linux/SaverOptions.h"
 #include "wayland/WaylandBuffer.h"
-#include "wayland/WaylandText.h"
+#include "linux/TextFont.h"
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -78,7 +78,7 @@ struct WaylandSaverRecord {
     // Why the folder cannot be read, while it cannot: shown instead of the picture.
     std::string folderProblem;
     PixelFormat format;  // XRGB8888
-    WaylandFont font;
+    TextFont font;
     bool showFps;
     FpsMeter fps;
 

@@ -5,6 +5,7 @@
 #include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
+#include "linux/MessagePicture.h"
 #include "wayland/WaylandDesktop.h"
 
 #include "protocols/xdg-shell.h"
@@ -98,40 +99,25 @@ int TextPixels(int height) {
     return pixels < 13 ? 13 : pixels;
 }
 
-int FontWidth(void* font, const char* run, int length) {
-    return WaylandTextWidth((WaylandFont*)font, std::string(run, (size_t)length));
-}
-
+// The message (MessagePicture.h) over the whole buffer, which is the surface's pixels.
 void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std::string& text) {
     RECT all = {0, 0, buffer->width, buffer->height};
-    Fill(buffer, all, kWhite);
-    WaylandFont* font = &WaylandSaver.font;
-    if (!WaylandFontOpen(font)) {
-        return;
-    }
-    WaylandFontSize(font, TextPixels(buffer->height));
-    int lineHeight = WaylandFontLineHeight(font);
-    int baseline = WaylandFontAscent(font);
-    // As many lines as the buffer has room for, and one more that it cuts.
-    std::vector<SaverTextLine> lines((size_t)(buffer->height / (lineHeight > 0 ? lineHeight : 1) + 1));
-    int count = SaverWrapText(text.c_str(), buffer->width, FontWidth, font, lines.data(), (int)lines.size());
-    for (int i = 0; i < count; i++) {
-        std::string line = text.substr((size_t)lines[i].start, (size_t)lines[i].length);
-        int width = WaylandTextWidth(font, line);
-        WaylandDrawText(font, buffer->data, buffer->stride, buffer->width, buffer->height, (buffer->width - width) / 2,
-                        baseline, line, kBlack);
-        baseline += lineHeight;
+    Fill(buffer, all, kMessageGround);
+    TextFont* font = &WaylandSaver.font;
+    MessageLayout layout;
+    if (LayOutMessage(font, text, buffer->width, buffer->height, &layout)) {
+        DrawMessageBand(font, text, layout, buffer->data, buffer->stride, 0, 0, buffer->width, buffer->height);
     }
 }
 
 RECT FpsBox(const WaylandBuffer& buffer) {
-    WaylandFont* font = &WaylandSaver.font;
-    if (!WaylandSaver.showFps || !WaylandFontOpen(font)) {
+    TextFont* font = &WaylandSaver.font;
+    if (!WaylandSaver.showFps || !TextFontOpen(font)) {
         return RECT{0, 0, 0, 0};
     }
-    WaylandFontSize(font, TextPixels(buffer.height));
-    int lineHeight = WaylandFontLineHeight(font);
-    int width = WaylandTextWidth(font, "Load: 100.0%  ");
+    TextFontSize(font, TextPixels(buffer.height));
+    int lineHeight = TextFontLineHeight(font);
+    int width = TextFontWidth(font, "Load: 100.0%  ");
     int bottom = buffer.height - kFpsMargin;
     RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
     RECT all = {0, 0, buffer.width, buffer.height};
@@ -144,12 +130,12 @@ void DrawFps(WaylandBuffer* buffer, const RECT& box) {
         return;
     }
     Fill(buffer, box, kBlack);
-    WaylandFont* font = &WaylandSaver.font;
-    int lineHeight = WaylandFontLineHeight(font);
+    TextFont* font = &WaylandSaver.font;
+    int lineHeight = TextFontLineHeight(font);
     const char* lines[] = {WaylandSaver.fps.fps, WaylandSaver.fps.load};
     for (int i = 0; i < 2; i++) {
-        WaylandDrawText(font, buffer->data, buffer->stride, box.right, box.bottom, box.left,
-                        box.top + i * lineHeight + WaylandFontAscent(font), lines[i], kWhite);
+        TextFontDraw(font, buffer->data, buffer->stride, box.right, box.bottom, box.left,
+                        box.top + i * lineHeight + TextFontAscent(font), lines[i], kWhite);
     }
 }
 

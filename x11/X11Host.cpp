@@ -2,8 +2,9 @@
 // loop that turns time and input into the saver's steps, holds, captures and its end.
 // Standalone, it behaves as the Windows saver full screen: P holds the picture for 30 s,
 // R resumes, C during a hold writes the capture, and any other key, a button or a
-// pointer move of more than a few pixels ends it with status 0. In the framework's modes
-// input is not read; the framework ends the program with a signal, which here too takes
+// pointer move of more than a few pixels ends it with status 0. In the framework's modes,
+// and in -window's ordinary window as in the framework's programs, input is not read (a
+// window closed by the user ends it); the framework ends the program with a signal, which here too takes
 // the window down first (EndSignals.h). The loop never touches the folder: the reader's
 // thread alone does, and the loop only asks the model how it goes.
 #include "core/SaverDeadlines.h"
@@ -144,6 +145,13 @@ void OnEvent(XEvent* event, Exposed* exposed) {
                     StartFrameworkDesktop();
                 }
                 SetupPicture();
+            }
+            break;
+        case ClientMessage:
+            // The window manager's close of our -window.
+            if (x.mode == SaverOwnWindow && event->xclient.window == x.window && event->xclient.format == 32 &&
+                (Atom)event->xclient.data.l[0] == x.deleteWindow) {
+                x.exitStatus = 0;
             }
             break;
         case DestroyNotify:
@@ -301,11 +309,8 @@ int RunX11Saver(const SaverOptions& options) {
         answered = CheckFolder(settings.folder, kFolderAnswerMs, &folderError) > 0;
         RestoreSignals(&signals);
     }
-    if (answered && (folderError == ENOENT || folderError == ENOTDIR)) {
-        return Fail("there is no folder '" + settings.folder + "'");
-    }
     if (answered && folderError != 0) {
-        return Fail("cannot read the folder '" + settings.folder + "': " + strerror(folderError));
+        return Fail(FolderRefusalText(settings.folder, folderError));
     }
     // One that came during the wait ends the program before a window shows.
     int early = TakeEndSignal();

@@ -9,9 +9,14 @@
 #include "core/SaverModel.h"
 #include "linux/CaptureFile.h"
 #include "linux/FpsMeter.h"
+#include "linux/MessagePicture.h"
+#include "linux/PixelFormat.h"
 #include "x11/X11Saver.h"
 
+#include <X11/Xutil.h>
+
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -19,7 +24,7 @@
 
 namespace {
 
-// The font of the messages and the meter, loaded the first time one is drawn: a font's
+// The font of the meter (and of the messages where the desktop has none), loaded the first time one is drawn: a font's
 // metrics are a round trip of some kilobytes that a start showing only the frame does
 // without. Null when the server has none.
 XFontStruct* PictureFont() {
@@ -107,32 +112,98 @@ int FontWidth(void* font, const char* run, int length) {
     return XTextWidth((XFontStruct*)font, run, length);
 }
 
-// The message the way the Windows saver draws it: the window white, the text black in the
-// default font, broken between words to fit the width, each line centred, from the top.
-void PaintMessage(const std::string& text) {
+// Without a font of the desktop's: the server's fixed font, small but light on the dark,
+// broken between words, each line centred, from the top.
+void PaintCoreFontMessage(const std::string& text) {
     X11SaverRecord& x = X11Saver;
-    Screen* screen = DefaultScreenOfDisplay(x.display);
-    // The font first: its first load is a round trip, which would otherwise leave the
-    // window white without its words for that long.
     XFontStruct* font = PictureFont();
-    XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
-    XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
-    XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
     if (!font) {
         return;
     }
-    XSetFont(x.display, x.gc, x.font->fid);
-    int lineHeight = x.font->ascent + x.font->descent;
-    // As many lines as the window has room for, and one more that it cuts.
+    XSetForeground(x.display, x.gc, WhitePixelOfScreen(DefaultScreenOfDisplay(x.display)));
+    XSetFont(x.display, x.gc, font->fid);
+    int lineHeight = font->ascent + font->descent;
     std::vector<SaverTextLine> lines((size_t)(x.height / (lineHeight > 0 ? lineHeight : 1) + 1));
-    int count = SaverWrapText(text.c_str(), x.width, FontWidth, x.font, lines.data(), (int)lines.size());
-    int y = x.font->ascent;
+    int count = SaverWrapText(text.c_str(), x.width, FontWidth, font, lines.data(), (int)lines.size());
+    int y = font->ascent;
     for (int i = 0; i < count; i++) {
         const char* line = text.c_str() + lines[i].start;
-        int width = XTextWidth(x.font, line, lines[i].length);
+        int width = XTextWidth(font, line, lines[i].length);
         XDrawString(x.display, x.window, x.gc, (x.width - width) / 2, y, line, lines[i].length);
         y += lineHeight;
     }
+}
+
+// The words' pixels as an image of the visual: through the frame's pixel conversion where
+// the visual has colour masks; where it has a colour map (8 bits) as a bitmap, each pixel
+// the screen's white where the words are more than half lit, else its black.
+XImage* MessageImage(const uint32_t* pixels, int width, int rows) {
+    X11SaverRecord& x = X11Saver;
+    bool masks = x.model.colorDepth > kSaverMessageDepth;
+    XImage* image = masks ? XCreateImage(x.display, x.visual, (unsigned)x.depth, ZPixmap, 0, nullptr,
+                                         (unsigned)width, (unsigned)rows, 32, 0)
+                          : XCreateImage(x.display, x.visual, 1, XYBitmap, 0, nullptr, (unsigned)width,
+                                         (unsigned)rows, 8, 0);
+    if (!image) {
+        return nullptr;
+    }
+    image->data = (char*)calloc((size_t)image->bytes_per_line, (size_t)rows);
+    if (!image->data) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    if (masks) {
+        ConvertXrgbRows(x.format, pixels, width * 4, width, rows, image->data, image->bytes_per_line);
+        return image;
+    }
+    for (int y = 0; y < rows; y++) {
+        for (int column = 0; column < width; column++) {
+            if (((pixels[(size_t)y * width + column] >> 8) & 0xff) >= 0x80) {
+                XPutPixel(image, column, y, 1);
+            }
+        }
+    }
+    return image;
+}
+
+// The message (MessagePicture.h): the window filled dark, and only the part the words
+// cover sent as an image, so that a window larger than the screen needs none of its size.
+void PaintMessage(const std::string& text) {
+    X11SaverRecord& x = X11Saver;
+    Screen* screen = DefaultScreenOfDisplay(x.display);
+    XSetForeground(x.display, x.gc, BlackPixelOfScreen(screen));
+    XFillRectangle(x.display, x.window, x.gc, 0, 0, (unsigned)x.width, (unsigned)x.height);
+    MessageLayout layout;
+    if (!LayOutMessage(&x.textFont, text, x.width, x.height, &layout)) {
+        PaintCoreFontMessage(text);
+        return;
+    }
+    int left;
+    int top;
+    int right;
+    int bottom;
+    MessageArea(layout, x.width, x.height, &left, &top, &right, &bottom);
+    int width = right - left;
+    int rows = bottom - top;
+    if (width <= 0 || rows <= 0) {
+        return;
+    }
+    uint32_t* pixels = (uint32_t*)calloc((size_t)width * (size_t)rows, sizeof *pixels);  // the ground: 0
+    if (!pixels) {
+        PaintCoreFontMessage(text);
+        return;
+    }
+    DrawMessageBand(&x.textFont, text, layout, pixels, width * 4, left, top, width, rows);
+    XImage* image = MessageImage(pixels, width, rows);
+    free(pixels);
+    if (!image) {
+        PaintCoreFontMessage(text);
+        return;
+    }
+    XSetForeground(x.display, x.gc, WhitePixelOfScreen(screen));
+    XSetBackground(x.display, x.gc, BlackPixelOfScreen(screen));
+    XPutImage(x.display, x.window, x.gc, image, 0, 0, left, top, (unsigned)width, (unsigned)rows);
+    XDestroyImage(image);
 }
 
 // The meter's two lines, each padded to one width so that a shorter line covers a longer
@@ -153,6 +224,10 @@ RECT FpsBox() {
 
 void DrawFps() {
     X11SaverRecord& x = X11Saver;
+    // A message is the window's whole say: no meter of steps that are not taken over it.
+    if (!x.showFps || !PictureMessage().empty()) {
+        return;
+    }
     RECT box = FpsBox();
     if (box.right <= box.left) {
         return;
@@ -316,4 +391,5 @@ void FreePicture(void) {
     X11SaverRecord& x = X11Saver;
     ImageSlicesDestroy(&x.imageSlices, x.display);
     SaverModelFree(&x.model);
+    TextFontClose(&x.textFont);
 }

@@ -8,6 +8,7 @@
 #include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
 #include "linux/SaverOptions.h"
+#include "linux/TextFont.h"
 #include "x11/ImageSlices.h"
 
 #include <X11/Xlib.h>
@@ -20,7 +21,9 @@ struct X11SaverRecord {
     SaverModel model;
     Display* display;
     SaverMode mode;
-    Window window;  // where the picture is drawn: ours standalone, else the framework's
+    Window window;  // where the picture is drawn: ours standalone and with -window, else
+                    // the framework's
+    Atom deleteWindow;  // WM_DELETE_WINDOW, with -window
     Visual* visual;
     int depth;
     int width;   // the window's size
@@ -31,7 +34,8 @@ struct X11SaverRecord {
     // The frozen desktop, window-sized in window coordinates; None: black around the frame.
     Pixmap desktop;
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
-    XFontStruct* font;  // for the messages and the frame rate, loaded when first drawn
+    XFontStruct* font;  // for the frame rate, loaded when first drawn
+    TextFont textFont;  // for the messages, opened when first drawn
     bool showFps;       // -fps: the meter's lines in the lower left corner
     FpsMeter fps;
     std::string capturePath;

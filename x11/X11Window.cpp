@@ -130,6 +130,61 @@ void OpenStandalone() {
                                    &windowX, &windowY, &buttons);
 }
 
+// -window's default size, as the framework's programs open theirs.
+const int kOwnWindowWidth = 1280;
+const int kOwnWindowHeight = 720;
+
+// An ordinary top-level window: the window manager decorates, places and stacks it, and
+// the user closes it (WM_DELETE_WINDOW, which ends the program). Its size and place are
+// -geometry's where given, told to the window manager as the user's own.
+Window CreateOwnWindow(const SaverGeometry& geometry) {
+    X11SaverRecord& x = X11Saver;
+    int screen = DefaultScreen(x.display);
+    int width = geometry.width > 0 ? geometry.width : kOwnWindowWidth;
+    int height = geometry.height > 0 ? geometry.height : kOwnWindowHeight;
+    int left = 0;
+    int top = 0;
+    if (geometry.placed) {
+        long right = (long)DisplayWidth(x.display, screen) - width - geometry.x;
+        long bottom = (long)DisplayHeight(x.display, screen) - height - geometry.y;
+        long l = geometry.fromRight ? right : geometry.x;
+        long t = geometry.fromBottom ? bottom : geometry.y;
+        // Window positions are 16-bit on the wire.
+        left = (int)(l < -32768 ? -32768 : l > 32767 ? 32767 : l);
+        top = (int)(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
+    }
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(x.display, screen);
+    attributes.colormap = DefaultColormap(x.display, screen);
+    attributes.event_mask = kFrameworkEvents;  // before it is mapped: its first Expose too
+    Window window = XCreateWindow(x.display, RootWindow(x.display, screen), left, top, (unsigned)width,
+                                  (unsigned)height, 0, DefaultDepth(x.display, screen), InputOutput,
+                                  DefaultVisual(x.display, screen), CWBackPixel | CWColormap | CWEventMask,
+                                  &attributes);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = geometry.width > 0 ? USSize : PSize;
+        hints->width = width;
+        hints->height = height;
+        if (geometry.placed) {
+            hints->flags |= USPosition | PWinGravity;
+            hints->x = left;
+            hints->y = top;
+            hints->win_gravity = geometry.fromRight ? (geometry.fromBottom ? SouthEastGravity : NorthEastGravity)
+                                                    : (geometry.fromBottom ? SouthWestGravity : NorthWestGravity);
+        }
+        XSetWMNormalHints(x.display, window, hints);
+        XFree(hints);
+    }
+    XStoreName(x.display, window, "Vellomar");
+    XClassHint classHint = {const_cast<char*>("vellomar"), const_cast<char*>("Vellomar")};
+    XSetClassHint(x.display, window, &classHint);
+    x.deleteWindow = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x.display, window, &x.deleteWindow, 1);
+    XMapWindow(x.display, window);
+    return window;
+}
+
 int OpenForeign(Window window, std::string* error) {
     X11SaverRecord& x = X11Saver;
     XWindowAttributes attributes;
@@ -159,6 +214,12 @@ int OpenSaverWindow(const SaverOptions& options, std::string* error) {
     x.mode = options.mode;
     if (options.mode == SaverStandalone) {
         OpenStandalone();
+    } else if (options.mode == SaverOwnWindow) {
+        // Drawn on as the framework's windows are; its size is known once it is mapped,
+        // and a window manager's change comes as ConfigureNotify.
+        if (OpenForeign(CreateOwnWindow(options.geometry), error) < 0) {
+            return -1;
+        }
     } else {
         Window window = RootWindow(x.display, DefaultScreen(x.display));
         const char* framework = getenv("XSCREENSAVER_WINDOW");
@@ -219,7 +280,7 @@ void StartFrameworkDesktop(void) {
 void CloseSaverWindow(void) {
     X11SaverRecord& x = X11Saver;
     StopFrameworkDesktop();
-    if (x.mode == SaverStandalone && x.window) {
+    if ((x.mode == SaverStandalone || x.mode == SaverOwnWindow) && x.window) {
         XDestroyWindow(x.display, x.window);
     }
     x.window = 0;

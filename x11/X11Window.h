@@ -1,9 +1,11 @@
 // The window of each mode, in the framework's conventions. Standalone: a window of our
 // own over the whole screen, override-redirect (no window manager decorates, moves or
 // stacks it), with the keyboard and pointer grabbed, and the screen as it was copied
-// before it appeared. -root and -window-id: a window that someone else made and keeps,
-// whose input is theirs; the desktop comes from the framework's helper when the user
-// allows it.
+// before it appeared. -window: an ordinary managed window of our own, 1280x720 or as
+// -geometry says, which takes no input (as the framework's programs in a window) and ends
+// the program when the user closes it. -root and -window-id: a window that someone else
+// made and keeps, whose input is theirs. In all three the desktop comes from the
+// framework's helper when the user allows it.
 #pragma once
 
 #include "linux/SaverOptions.h"

@@ -64,6 +64,13 @@ TEST(LinuxSettings, FileUnderOptionsWithTheSameLimits) {
         // give a default back.
         {__LINE__, kFile, {"-no-settings-file"}, 5, 1, 80, 100, "/"},
         {__LINE__, kFile, {"-no-settings-file", "-width", "30", "-full-frame"}, 5, FullFrameRows, 30, 100, "/"},
+        // Under the framework its settings page is the settings: the file is for the
+        // program run by itself, also where a command line lacks -no-settings-file.
+        {__LINE__, kFile, {"-root"}, 5, 1, 80, 100, "/"},
+        {__LINE__, kFile, {"-window-id", "0x2a00007", "-delay", "40"}, 40, 1, 80, 100, "/"},
+        {__LINE__, kFile, {"-window"}, 5, 1, 80, 100, "/"},
+        {__LINE__, kFile, {"-geometry", "640x480", "-folder", "/home"}, 5, 1, 80, 100, "/home"},
+        {__LINE__, kFile, {"-x11", "-fps"}, 100, 3, 50, 60, "/srv/files"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ TEST(SaverOptions, ModesAndValues) {
         {__LINE__, {}, SaverStandalone, 0, "", -1, -1, -1, -1},
         {__LINE__, {"-root"}, SaverRoot, 0, "", -1, -1, -1, -1},
         {__LINE__, {"--root"}, SaverRoot, 0, "", -1, -1, -1, -1},
-        {__LINE__, {"-root", "-window"}, SaverStandalone, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-root", "-window"}, SaverOwnWindow, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-geometry", "640x480"}, SaverOwnWindow, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-geometry", "640x480", "-root"}, SaverRoot, 0, "", -1, -1, -1, -1},
+        {__LINE__, {"-window-id", "5", "-geometry", "+0+0"}, SaverWindowId, 5, "", -1, -1, -1, -1},
         {__LINE__, {"-window-id", "0x2a00007"}, SaverWindowId, 0x2a00007, "", -1, -1, -1, -1},
         {__LINE__, {"--window-id", "1234"}, SaverWindowId, 1234, "", -1, -1, -1, -1},
         {__LINE__, {"-window-id", "0X1F"}, SaverWindowId, 0x1f, "", -1, -1, -1, -1},
@@ -95,6 +99,58 @@ TEST(SaverOptions, ModesAndValues) {
             }
         }
     }
+}
+
+TEST(SaverOptions, Geometry) {
+    // x y: -1 for no position; R, B: from the right, from the bottom.
+    struct Case {
+        int line;
+        const char* text;
+        int result;
+        int width;
+        int height;
+        int x;
+        int y;
+        const char* edges;
+    } cases[] = {
+        {__LINE__, "640x480", 1, 640, 480, -1, -1, ""},
+        {__LINE__, "=800X600+10+20", 1, 800, 600, 10, 20, ""},
+        {__LINE__, "1x1-0-5", 1, 1, 1, 0, 5, "RB"},
+        {__LINE__, "+3-4", 1, 0, 0, 3, 4, "B"},
+        {__LINE__, "32767x32767+99999999999+0", 1, 32767, 32767, INT_MAX, 0, ""},
+        {__LINE__, "", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "640", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "640x", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "x480", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "0x480", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "32768x10", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "640x480+10", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "640x480+10+", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "640x480+1+2 ", -1, 0, 0, 0, 0, ""},
+        {__LINE__, "-640x480", -1, 0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, c.text);
+        SaverGeometry g = {};
+        ASSERT_EQ(c.result, ParseGeometry(c.text, &g));
+        if (c.result < 0) {
+            EXPECT_FALSE(g.given);
+            continue;
+        }
+        EXPECT_TRUE(g.given);
+        EXPECT_EQ(c.width, g.width);
+        EXPECT_EQ(c.height, g.height);
+        EXPECT_EQ(c.x >= 0, g.placed);
+        if (c.x >= 0) {
+            EXPECT_EQ(c.x, g.x);
+            EXPECT_EQ(c.y, g.y);
+            EXPECT_EQ(strchr(c.edges, 'R') != nullptr, g.fromRight);
+            EXPECT_EQ(strchr(c.edges, 'B') != nullptr, g.fromBottom);
+        }
+    }
+    Parsed bad = Parse({"-window", "-geometry", "big"});
+    EXPECT_EQ(-1, bad.result);
+    EXPECT_EQ("-geometry wants WIDTHxHEIGHT+X+Y, not 'big'", bad.error);
 }
 
 TEST(SaverOptions, PathsAreTakenAsTheyAre) {
@@ -192,7 +248,7 @@ TEST(SaverOptions, DisplayChoice) {
 TEST(SaverOptions, UsageFromTheSettingsTable) {
     std::string usage = SaverUsage();
     for (const char* word : {"-root", "-window", "-window-id", "-display", "-folder", "-delay", "-rows", "-full-frame",
-                             "-width", "-height", "-capture", "-no-settings-file", "-fps", "-help", "-version",
+                             "-width", "-height", "-capture", "-no-settings-file", "-fps", "-help", "-version", "-geometry",
                              "-mono", "-install", "-noinstall", "-pair", "-visual", "-x11", "-wayland", "-output",
                              "WAYLAND_DISPLAY"}) {
         EXPECT_NE(std::string::npos, usage.find(word)) << word;

@@ -4,6 +4,7 @@
 // P holds, R resumes, C during a hold writes the capture; any other key, a button or a
 // move past the slack ends it with status 0 within a second; an output that comes while
 // it runs is covered too; the idle daemon starts it.
+#include "tests/linux/MessageShape.h"
 #include "tests/wayland/WaylandRig.h"
 
 #include "core/FrameLayout.h"
@@ -219,7 +220,7 @@ TEST(WaylandSaver, TheIdleDaemonStartsIt) {
 }
 
 // A folder that goes away while it runs: the frame's output shows the reason instead of the
-// picture, black text on white from the top, and the other output its desktop.
+// picture, light words on the dark in the middle, and the other output its desktop.
 TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
     Compositor sway;
@@ -233,26 +234,20 @@ TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
     Picture shown;
     RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
     ASSERT_TRUE(WaitUntil([&] {
-        return GrabOutput(sway, OutputName(0), &shown) && shown.At(frame.left, frame.top) == 0xffffff;
+        // Its one file is empty: a white frame, or already the message that it holds nothing.
+        return GrabOutput(sway, OutputName(0), &shown) &&
+               (shown.At(frame.left, frame.top) == 0xffffff || ShowsMessage(shown));
     }, 5000));
     unlink((folder + "/file").c_str());
     rmdir(folder.c_str());
-    // The text's line lies in the top rows; below them everything is white.
-    int textRows = 0;
+    // The words lie about the middle, a line of them about 1/30 of the output's height.
     ASSERT_TRUE(WaitUntil([&] {
-        if (!GrabOutput(sway, OutputName(0), &shown)) return false;
-        textRows = 0;
-        for (int y = 0; y < shown.height; y++) {
-            for (int x = 0; x < shown.width; x++) {
-                if (shown.At(x, y) != 0xffffff) {
-                    if (y >= 40) return false;
-                    textRows = y + 1;
-                    break;
-                }
-            }
-        }
-        return textRows > 5;
+        return SaverErrors(run).find("there is no such folder") != std::string::npos &&
+               GrabOutput(sway, OutputName(0), &shown) && ShowsMessage(shown);
     }, 4000)) << "no message: " << SaverErrors(run);
+    MessageShape shape = MeasureMessage(shown);
+    EXPECT_GE(shape.bottom - shape.top + 1, 480 / 60);
+    EXPECT_LE(abs(shape.top - (479 - shape.bottom)), 40);
     EXPECT_NE(std::string::npos, SaverErrors(run).find("cannot read the folder '" + folder + "'"));
     Picture other;
     ASSERT_TRUE(GrabOutput(sway, OutputName(1), &other));

@@ -1,8 +1,11 @@
-// On a display of 8 bits per pixel the saver shows the Windows saver's message instead of
-// the frame: black text on white, broken between words, each line centred, at the top.
+// On a display of 8 bits per pixel the saver shows the colour-depth message instead of
+// the frame: light words on the dark (the screen's white on its black, as a colour map
+// has them), broken between words, each line centred, the lines centred in the window,
+// and no frame-rate meter over it.
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "tests/linux/MessageShape.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>
@@ -13,36 +16,37 @@ TEST(X11Depth, EightBitsShowTheMessage) {
     ASSERT_TRUE(StartXServer(&server, "640x480x8"));
     Display* display = server.display;
     std::string folder = MakeTestFolder("depth");
-    SaverRun run = StartSaver(server, {"-folder", folder});
+    SaverRun run = StartSaver(server, {"-folder", folder, "-fps"});
     SaverScope runScope = {&run};
     RECT all = {0, 0, 640, 480};
     Picture shown;
-    // White everywhere but the text.
     ASSERT_TRUE(WaitUntil(
         [&] {
             shown = ReadScreen(display, all);
-            return shown.At(0, 0) == 0xFFFFFF && shown.At(639, 479) == 0xFFFFFF;
+            return ShowsMessage(shown);
         },
         5000))
         << SaverErrors(run);
-    int left = 640, right = -1, top = 480, bottom = -1;
+    // Some steps' time for a meter to come, which must not.
+    usleep(1200000);
+    shown = ReadScreen(display, all);
     for (int y = 0; y < 480; y++) {
         for (int x = 0; x < 640; x++) {
             uint32_t pixel = shown.At(x, y);
             ASSERT_TRUE(pixel == 0xFFFFFF || pixel == 0) << x << "," << y;
-            if (pixel == 0) {
-                left = x < left ? x : left;
-                right = x > right ? x : right;
-                top = y < top ? y : top;
-                bottom = y > bottom ? y : bottom;
-            }
         }
     }
-    ASSERT_GE(right, 0) << "no text";
-    EXPECT_LT(top, 8);      // from the top edge
-    EXPECT_LT(bottom, 16);  // one line of the fixed font fits 640 pixels
-    EXPECT_GT(right - left, 400);
-    EXPECT_LE(abs(left - (639 - right)), 6);  // centred (a glyph's own margins aside)
+    MessageShape shape = MeasureMessage(shown);
+    ASSERT_GE(shape.right, 0) << "no text";
+    EXPECT_GT(shape.right - shape.left, 300);
+    EXPECT_LE(abs(shape.left - (639 - shape.right)), 6);   // centred (a glyph's own margins aside)
+    EXPECT_LE(abs(shape.top - (479 - shape.bottom)), 40);  // the lines centred in the window
+    // Nothing in the lower left corner, where the meter would be.
+    for (int y = 400; y < 480; y++) {
+        for (int x = 0; x < 200; x++) {
+            ASSERT_EQ(0u, shown.At(x, y)) << x << "," << y;
+        }
+    }
     // In a narrow window the text breaks between words, each line centred on its own.
     Window narrow = XCreateSimpleWindow(display, DefaultRootWindow(display), 30, 200, 150, 120, 0, 0, 0);
     XMapWindow(display, narrow);
@@ -56,7 +60,7 @@ TEST(X11Depth, EightBitsShowTheMessage) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             lines = ReadWindow(display, narrow, inside);
-            return lines.At(0, 119) == 0xFFFFFF;
+            return MeasureMessage(lines).lit > 0;
         },
         5000));
     // Lines: runs of pixel rows with text; each is centred on its own.
@@ -65,7 +69,7 @@ TEST(X11Depth, EightBitsShowTheMessage) {
     for (int y = 0; y <= 120; y++) {
         int first = -1, last = -1;
         for (int x = 0; y < 120 && x < 150; x++) {
-            if (lines.At(x, y) == 0) {
+            if (lines.At(x, y) != 0) {
                 first = first < 0 ? x : first;
                 last = x;
             }
@@ -81,7 +85,7 @@ TEST(X11Depth, EightBitsShowTheMessage) {
         }
     }
     EXPECT_GE(lineCount, 3);  // about 90 characters in lines of about 25
-    EXPECT_EQ(0xFFFFFFu, lines.At(0, 0));
+    EXPECT_EQ(0u, lines.At(0, 0));
     EndSaver(&preview);
 
     PressKey(display, XK_space);

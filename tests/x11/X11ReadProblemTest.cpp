@@ -7,6 +7,7 @@
 
 #include "tests/linux/TestFiles.h"
 
+#include "tests/linux/MessageShape.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>
@@ -25,13 +26,10 @@ const int kScreenHeight = 240;
 // A user of no account on these machines, with no process of its own.
 const char kLoner[] = "54321";
 
-// Black words on white, and nothing else.
+// Light words on the dark, and nothing else.
 bool ShowsMessage(Display* display) {
     RECT all = {0, 0, kScreenWidth, kScreenHeight};
-    Picture shown = ReadScreen(display, all);
-    int black = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
-    int white = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
-    return black > 0 && white > 0 && black + white == kScreenWidth * kScreenHeight;
+    return ShowsMessage(ReadScreen(display, all));
 }
 
 // A file of bytes at the top and another eleven folders down.

@@ -6,6 +6,7 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "tests/linux/MessageShape.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>
@@ -71,6 +72,10 @@ bool MountStallFolder(StallFolder* folder, const std::vector<std::string>& flags
 }
 
 bool FrameShowsBytes(Display* display, const RECT& frame) {
+    // The message of a folder that cannot be read lies over the frame too.
+    if (ShowsMessage(ReadScreen(display, RECT{0, 0, 320, 240}))) {
+        return false;
+    }
     Picture shown = ReadScreen(display, frame);
     for (uint32_t pixel : shown.pixels) {
         if (pixel != 0xFFFFFF) return true;

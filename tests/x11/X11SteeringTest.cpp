@@ -9,6 +9,7 @@
 #include "tests/linux/TestFiles.h"
 
 #include "core/FrameBits.h"
+#include "tests/linux/MessageShape.h"
 #include "tests/x11/X11Rig.h"
 
 #include <X11/keysym.h>
@@ -139,13 +140,13 @@ std::string WindowId(Window window) {
     return id;
 }
 
-// True when every pixel of the window's part on the screen is white: the message's
+// True when every pixel of the window's part on the screen is black: the message's
 // ground, where the message's words lie elsewhere in a window larger than the screen.
-bool AllWhite(Display* display, Window window) {
+bool AllDark(Display* display, Window window) {
     RECT shown = {0, 0, kScreenWidth, kScreenHeight};
     Picture picture = ReadWindow(display, window, shown);
     for (uint32_t pixel : picture.pixels) {
-        if (pixel != 0xFFFFFF) {
+        if (pixel != 0) {
             return false;
         }
     }
@@ -478,7 +479,7 @@ TEST(X11Steering, AnyWindowRunsOrSaysSo) {
         return a;
     }());
     SaverScope runScope = {&run};
-    EXPECT_TRUE(WaitUntil([&] { return AllWhite(display, huge); }, 5000)) << SaverErrors(run);
+    EXPECT_TRUE(WaitUntil([&] { return AllDark(display, huge); }, 5000)) << SaverErrors(run);
     int status = -1;
     EXPECT_FALSE(WaitForExit(&run, 300, &status)) << "ended with " << status;
     EndSaver(&run);
@@ -497,7 +498,7 @@ TEST(X11Steering, AnyWindowRunsOrSaysSo) {
         << where << SaverErrors(run);
     XResizeWindow(display, window, kHugeWidth, kHugeHeight);
     XSync(display, False);
-    EXPECT_TRUE(WaitUntil([&] { return AllWhite(display, window); }, 5000)) << SaverErrors(run);
+    EXPECT_TRUE(WaitUntil([&] { return AllDark(display, window); }, 5000)) << SaverErrors(run);
     EXPECT_FALSE(WaitForExit(&run, 300, &status)) << "ended with " << status;
     XResizeWindow(display, window, kScreenWidth, kScreenHeight);
     XSync(display, False);
@@ -525,13 +526,8 @@ TEST(X11Steering, AFolderMissingUnderTheFrameworkIsToldAndWaitedFor) {
     SaverRun run = StartSaver(server, arguments, {"XSCREENSAVER_WINDOW=" + WindowId(window)});
     SaverScope runScope = {&run};
     RECT all = {0, 0, kScreenWidth, kScreenHeight};
-    // The message: black words on white.
-    auto showsMessage = [&] {
-        Picture shown = ReadWindow(display, window, all);
-        int black = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
-        int white = (int)std::count(shown.pixels.begin(), shown.pixels.end(), 0xFFFFFFu);
-        return black > 0 && white > 0 && black + white == kScreenWidth * kScreenHeight;
-    };
+    // The message: light words on the dark.
+    auto showsMessage = [&] { return ShowsMessage(ReadWindow(display, window, all)); };
     EXPECT_TRUE(WaitUntil(showsMessage, 5000));
     // The reason once in the framework's log.
     std::string told = "vellomar: cannot read the folder '" + folder + "': there is no such folder\n";

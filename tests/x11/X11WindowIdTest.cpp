@@ -177,7 +177,7 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
         if (c.error) {
             EXPECT_EQ(c.error, errors.substr(0, errors.find('\n')));
         } else {
-            EXPECT_EQ("vellomar: there is no folder '" + file + "'\n", errors);
+            EXPECT_EQ("vellomar: '" + file + "' is a file, not a folder\n", errors);
         }
     }
     // $XSCREENSAVER_WINDOW that names no window is refused the same way.

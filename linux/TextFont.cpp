@@ -1,4 +1,4 @@
-#include "wayland/WaylandText.h"
+#include "linux/TextFont.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -6,7 +6,7 @@
 
 namespace {
 
-FT_Face Face(const WaylandFont* font) {
+FT_Face Face(const TextFont* font) {
     return static_cast<FT_Face>(font->face);
 }
 
@@ -49,7 +49,7 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned level) {
 
 }  // namespace
 
-int WaylandFontOpen(WaylandFont* font) {
+int TextFontOpen(TextFont* font) {
     if (font->tried) {
         return font->face ? 1 : 0;
     }
@@ -88,21 +88,21 @@ int WaylandFontOpen(WaylandFont* font) {
     }
     font->library = library;
     font->face = face;
-    WaylandFontSize(font, 16);
+    TextFontSize(font, 16);
     return 1;
 }
 
-void WaylandFontClose(WaylandFont* font) {
+void TextFontClose(TextFont* font) {
     if (font->face) {
         FT_Done_Face(Face(font));
     }
     if (font->library) {
         FT_Done_FreeType(static_cast<FT_Library>(font->library));
     }
-    *font = WaylandFont{};
+    *font = TextFont{};
 }
 
-void WaylandFontSize(WaylandFont* font, int pixels) {
+void TextFontSize(TextFont* font, int pixels) {
     if (!font->face || pixels == font->pixelSize) {
         return;
     }
@@ -110,15 +110,15 @@ void WaylandFontSize(WaylandFont* font, int pixels) {
     FT_Set_Pixel_Sizes(Face(font), 0, (FT_UInt)pixels);
 }
 
-int WaylandFontLineHeight(const WaylandFont* font) {
+int TextFontLineHeight(const TextFont* font) {
     return font->face ? (int)(Face(font)->size->metrics.height >> 6) : 0;
 }
 
-int WaylandFontAscent(const WaylandFont* font) {
+int TextFontAscent(const TextFont* font) {
     return font->face ? (int)(Face(font)->size->metrics.ascender >> 6) : 0;
 }
 
-int WaylandTextWidth(WaylandFont* font, const std::string& text) {
+int TextFontWidth(TextFont* font, const std::string& text) {
     if (!font->face) {
         return 0;
     }
@@ -132,7 +132,7 @@ int WaylandTextWidth(WaylandFont* font, const std::string& text) {
     return width;
 }
 
-void WaylandDrawText(WaylandFont* font, uint32_t* pixels, int stride, int width, int height, int left,
+void TextFontDraw(TextFont* font, uint32_t* pixels, int stride, int width, int height, int left,
                      int baseline, const std::string& text, uint32_t color) {
     if (!font->face) {
         return;

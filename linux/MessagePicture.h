@@ -1,0 +1,46 @@
+// A message as both Linux front ends show it instead of the picture: light words on a dark
+// ground (a screen saver never lights the screen up white), the text's height a fixed
+// share of the window's so that it reads alike on a small window and at 4K, broken
+// between words to fit the width with a margin, each line centred, the lines together
+// centred in the window. Drawn onto XRGB8888 pixels a band of rows at a time, so that a
+// window too large for its picture needs no image of its whole size to say so.
+#pragma once
+
+#include "core/SaverMessage.h"
+#include "linux/TextFont.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+inline constexpr uint32_t kMessageGround = 0x000000;
+inline constexpr uint32_t kMessageInk = 0xE0E0E0;
+
+// The font's pixel size for a window `height` pixels high: 1/30 of it, no smaller than a
+// small desktop font and no larger than a heading on a wall-sized screen.
+int MessageTextPixels(int height);
+
+struct MessageLayout {
+    int lineHeight;  // from one line's top to the next's
+    int ascent;      // from a line's top to its baseline
+    int top;         // the first line's top in the window (0 when the lines overfill it)
+    std::vector<SaverTextLine> lines;
+    std::vector<int> lefts;   // each line's left edge in the window
+    std::vector<int> widths;  // each line's width
+};
+
+// Sizes the font for the window and breaks `text` into lines: false, and no lines, when
+// there is no font to draw with.
+bool LayOutMessage(TextFont* font, const std::string& text, int width, int height, MessageLayout* layout);
+
+// The part of a width x height window the lines cover (left, top, right, bottom), clipped
+// to the window; empty (right <= left) without lines.
+void MessageArea(const MessageLayout& layout, int width, int height, int* left, int* top, int* right,
+                 int* bottom);
+
+// Draws the lines' parts that lie in the window's columns bandLeft .. bandLeft+bandWidth-1
+// and rows bandTop .. bandTop+bandRows-1 onto `pixels` (bandRows rows of bandWidth pixels,
+// `stride` bytes apart, already the ground).
+void DrawMessageBand(TextFont* font, const std::string& text, const MessageLayout& layout, uint32_t* pixels,
+                     int stride, int bandLeft, int bandTop, int bandWidth, int bandRows);
