@@ -69,9 +69,9 @@ TEST(WaylandSaver, FrameCaptureBandsAndOtherOutputs) {
         if (c.output) arguments.insert(arguments.end(), {"-output", c.output});
         SaverRun run;
         ASSERT_TRUE(StartSaver(sway, arguments, &run));
-        const OutputSpec& spec = c.outputs[c.frameOutput];
+        const OutputSpec& shown = c.outputs[c.frameOutput];
         const std::string name = OutputName(c.frameOutput);
-        RECT frame = LayoutFrameRect(spec.width, spec.height, kWidthPercent, kHeightPercent);
+        RECT frame = LayoutFrameRect(shown.width, shown.height, kWidthPercent, kHeightPercent);
         int width = frame.right - frame.left;
         int height = frame.bottom - frame.top;
         ASSERT_TRUE(WaitForBytes(sway, name, frame, before[c.frameOutput])) << SaverErrors(run);
