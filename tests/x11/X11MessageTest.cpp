@@ -20,18 +20,6 @@ namespace {
 // folder, whatever its mode.
 const char kLoner[] = "54321";
 
-// The program copied where any user may run it (the build tree may be private).
-std::string ProgramForAnyone() {
-    std::string program = MakeTestFolder("program") + "/vellomar";
-    {
-        std::ifstream from(VELLOMAR_X11_PROGRAM, std::ios::binary);
-        std::ofstream to(program, std::ios::binary);
-        to << from.rdbuf();
-    }
-    chmod(program.c_str(), 0755);
-    return program;
-}
-
 // The rows of the first run of lit rows from the top: the first line's strokes.
 int FirstLineRows(const Picture& picture) {
     int rows = 0;

@@ -45,18 +45,6 @@ std::string DeepFolder() {
     return folder;
 }
 
-// The program copied where any user may run it (the build tree may be private).
-std::string ProgramForAnyone() {
-    std::string program = MakeTestFolder("program") + "/vellomar";
-    {
-        std::ifstream from(VELLOMAR_X11_PROGRAM, std::ios::binary);
-        std::ofstream to(program, std::ios::binary);
-        to << from.rdbuf();
-    }
-    chmod(program.c_str(), 0755);
-    return program;
-}
-
 }  // namespace
 
 TEST(X11ReadProblem, WhatTheReaderCannotGetIsTold) {

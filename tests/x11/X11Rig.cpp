@@ -502,3 +502,14 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 RECT FrameRectFor(int windowWidth, int windowHeight, int widthPercent, int heightPercent) {
     return LayoutFrameRect(windowWidth, windowHeight, widthPercent, heightPercent);
 }
+
+std::string ProgramForAnyone() {
+    std::string program = MakeTestFolder("program") + "/vellomar";
+    {
+        std::ifstream from(VELLOMAR_X11_PROGRAM, std::ios::binary);
+        std::ofstream to(program, std::ios::binary);
+        to << from.rdbuf();
+    }
+    chmod(program.c_str(), 0755);
+    return program;
+}

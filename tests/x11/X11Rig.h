@@ -124,3 +124,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes);
 
 // The frame rect the program lays out for a window of this size (the core's layout).
 RECT FrameRectFor(int windowWidth, int windowHeight, int widthPercent, int heightPercent);
+
+// The program copied where any user may run it (the build tree may be private).
+std::string ProgramForAnyone();
