@@ -143,3 +143,21 @@ function(vellomar_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)
   endif()
 endfunction()
+
+# vellomar_require_modules(PREFIX "module=debian-package" ...): finds each pkg-config
+# module as the imported target PkgConfig::PREFIX_module, and stops the configure with the
+# Debian package that holds it where it is missing.
+function(vellomar_require_modules prefix)
+  find_package(PkgConfig)
+  foreach(entry ${ARGN})
+    string(REPLACE "=" ";" entry ${entry})
+    list(GET entry 0 module)
+    list(GET entry 1 package)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(${prefix}_${module} IMPORTED_TARGET ${module})
+    endif()
+    if(NOT TARGET PkgConfig::${prefix}_${module})
+      message(FATAL_ERROR "${package} is missing (scripts/setup installs it; pkg-config finds no ${module})")
+    endif()
+  endforeach()
+endfunction()
