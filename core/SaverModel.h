@@ -7,7 +7,7 @@
 //   first set-up               SaverModelStart            -
 //   a size / set-up            SaverModelSetUp            captures its bands, paints all
 //   a step tick                SaverModelStep             moves the kept rows up, draws the new ones
-//   P, R, C                    SaverKeyCommand            starts the timer asked for, or captures
+//   P, R, C, any key           SaverKeyPressed            starts the timer asked for, captures, or ends
 //   a timer passes             SaverTimerPassed           starts the timer asked for, steps
 //   (de)activation             SaverActivationStart       starts the timer asked for, if any
 //   a step was owed            SaverCatchUpRuns           runs the catch-up timer (SaverSchedule.h)

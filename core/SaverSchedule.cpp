@@ -17,3 +17,16 @@ SaverTimerAction SaverTimerPassed(const SaverModel* model, SaverTimer timer) {
 bool SaverCatchUpRuns(const SaverModel* model) {
     return model->owedStep && model->timer != SaverHoldTimer;
 }
+
+SaverKeyAction SaverKeyPressed(const SaverModel* model, char key) {
+    switch (SaverKeyCommand(model, key)) {
+    case SaverHold:
+        return {SaverHoldStart(), false, false};
+    case SaverResume:
+        return {SaverStepStart(model), false, false};
+    case SaverCapture:
+        return {{SaverNoTimer, 0}, true, false};
+    default:
+        return {{SaverNoTimer, 0}, false, true};
+    }
+}

@@ -28,6 +28,18 @@ struct SaverTimerAction {
 };
 
 SaverTimerAction SaverTimerPassed(const SaverModel* model, SaverTimer timer);
+// What the front end does for a key (`key` as SaverKeyCommand takes it): starts `start` in
+// place of the model's running timer unless it is SaverNoTimer (P starts a new hold of
+// the whole length, also during a hold; R the step timer), captures the held frame when
+// `capture` is set (written or not, the hold goes on), and ends the saver when `end` is set:
+// any key that is no command ends a saver that reads keys.
+struct SaverKeyAction {
+    SaverTimerStart start;
+    bool capture;
+    bool end;
+};
+
+SaverKeyAction SaverKeyPressed(const SaverModel* model, char key);
 // True while the catch-up timer is to run: the last step found its strip not ready
 // (owedStep) and no hold runs, so the step is tried again kSaverCatchUpMs later rather
 // than a whole delay later.

@@ -114,22 +114,15 @@ void Activate(HWND window, WORD state) {
 int KeyCommand(HWND window, WPARAM key) {
     SaverModel& m = SaverState.model;
     // Virtual-key codes of letters are their upper-case characters.
-    switch (SaverKeyCommand(&m, key <= 0xFF ? (char)key : '\0')) {
-    case SaverHold:
+    SaverKeyAction action = SaverKeyPressed(&m, key <= 0xFF ? (char)key : '\0');
+    if (action.end) return 0;
+    if (action.start.timer != SaverNoTimer) {
         StopRecordedTimer(window);
-        StartTimer(window, SaverHoldStart());
-        return 1;
-    case SaverResume:
-        StopRecordedTimer(window);
-        StartTimer(window, SaverStepStart(&m));
-        return 1;
-    case SaverCapture:
-        // Whether the file could be written is not shown to the user.
-        SaverModelCapture(&m, SaveFrameBMPTo, (void*)kCaptureFilePath);
-        return 1;
-    default:
-        return 0;
+        StartTimer(window, action.start);
     }
+    // Whether the file could be written is not shown to the user.
+    if (action.capture) SaverModelCapture(&m, SaveFrameBMPTo, (void*)kCaptureFilePath);
+    return 1;
 }
 
 void Tick(HWND window, WPARAM id) {

@@ -54,6 +54,40 @@ TEST(SaverSchedule, WhatATimerPassingDoes) {
     }
 }
 
+TEST(SaverSchedule, WhatAKeyDoes) {
+    struct Case {
+        int line;
+        SaverTimer running;
+        char key;
+        SaverTimer start;  // SaverNoTimer: none
+        int periodMs;
+        bool capture;
+        bool end;
+    } cases[] = {
+        {__LINE__, SaverStepTimer, 'P', SaverHoldTimer, 30000, false, false},
+        {__LINE__, SaverHoldTimer, 'P', SaverHoldTimer, 30000, false, false},  // the hold starts again
+        {__LINE__, SaverHoldTimer, 'R', SaverStepTimer, 40, false, false},
+        {__LINE__, SaverHoldTimer, 'C', SaverNoTimer, 0, true, false},  // the hold goes on
+        {__LINE__, SaverStepTimer, 'R', SaverNoTimer, 0, false, true},
+        {__LINE__, SaverStepTimer, 'C', SaverNoTimer, 0, false, true},
+        {__LINE__, SaverHoldTimer, 'X', SaverNoTimer, 0, false, true},
+        {__LINE__, SaverHoldTimer, '\0', SaverNoTimer, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        SaverModel model = {};
+        model.settings.Delay = 40;
+        model.timer = c.running;
+        SaverKeyAction action = SaverKeyPressed(&model, c.key);
+        EXPECT_EQ(c.start, action.start.timer);
+        if (c.start != SaverNoTimer) {
+            EXPECT_EQ(c.periodMs, action.start.periodMs);
+        }
+        EXPECT_EQ(c.capture, action.capture);
+        EXPECT_EQ(c.end, action.end);
+    }
+}
+
 namespace {
 
 enum Event {
