@@ -8,10 +8,11 @@
 
 #include "core/SaverDeadlines.h"
 #include "core/SaverModel.h"
+#include "core/SaverSchedule.h"
 #include "linux/CaptureFile.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
-#include "linux/LinuxSettings.h"
+#include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandInput.h"
 #include "wayland/WaylandMain.h"
@@ -37,12 +38,9 @@ WaylandSaverRecord& WaylandSaver = *new WaylandSaverRecord();
 
 namespace {
 
-const int kStatusBadInput = 2;
-// The compositor went away under the saver.
+// The compositor went away under the saver: as the X11 program when its server goes, the
+// program ends at once with this status and no word (there is no screen left to tell).
 const int kStatusConnectionLost = 1;
-// How long the start waits for the reader's first verdict on the folder before it goes
-// on (and tells a problem on the surface instead, once there is one).
-const int kFolderVerdictMs = 500;
 // How long the start waits for the outputs' pictures before the surfaces appear anyway.
 const int kDesktopCopyMs = 2000;
 // The longest sleep of the loop: the folder's state is looked at again at least this often.
@@ -63,11 +61,6 @@ void StartTimer(SaverTimerStart start) {
     }
 }
 
-int Fail(const std::string& message) {
-    fprintf(stderr, "vellomar: %s\n", message.c_str());
-    return kStatusBadInput;
-}
-
 // Asks the model (never the folder: the reader's thread alone touches it) whether the
 // folder can be read, tells a new problem once on standard error, and shows it on the
 // frame's output instead of the picture while there is one.
@@ -78,7 +71,7 @@ void NoteFolder() {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", w.folder.folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", w.folder->folder.c_str(), problem.c_str());
     }
     w.folderProblem = problem;
     if (w.frameOutput) {
@@ -88,19 +81,7 @@ void NoteFolder() {
 
 void CapturePicture() {
     WaylandSaverRecord& w = WaylandSaver;
-    CaptureTarget target = {w.capturePath, ""};
-    int written = 0;
-    if (!SurfaceMessage().empty() || !w.model.frame.bits) {
-        target.why = "no picture is shown";
-    } else {
-        written = SaverModelCapture(&w.model, WriteCaptureTarget, &target);
-    }
-    if (written > 0) {
-        fprintf(stderr, "vellomar: the held frame was written to %s\n", w.capturePath.c_str());
-    } else {
-        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", w.capturePath.c_str(),
-                target.why.c_str());
-    }
+    CaptureHeldFrame(&w.model, w.capturePath, !SurfaceMessage().empty());
 }
 
 // Outputs.
@@ -335,22 +316,6 @@ void Run() {
     }
 }
 
-// Waits a little for the reader's first verdict on the folder: a folder typed wrong is the
-// user's to hear of at once, as on X11, but a folder that does not answer holds nothing.
-int FolderVerdict() {
-    WaylandSaverRecord& w = WaylandSaver;
-    ULONGLONG end = GetTickCount64() + kFolderVerdictMs;
-    while (GetTickCount64() < end) {
-        if (StreamReaderLastWalk(w.model.reader) != 0 || SaverModelReadProblem(&w.model) != 0) {
-            break;
-        }
-        usleep(5000);
-    }
-    // Only the system's reasons stop the start; an empty folder is told on the surface.
-    int problem = SaverModelDriveFails(&w.model) ? SaverModelReadProblem(&w.model) : 0;
-    return problem > 0 ? problem : 0;
-}
-
 void TakeDesktops() {
     WaylandSaverRecord& w = WaylandSaver;
     for (WaylandOutput* output : w.outputs) {
@@ -411,19 +376,15 @@ WaylandOutput* OutputOfSurface(wl_surface* surface) {
 
 void OnSaverKey(char letter) {
     WaylandSaverRecord& w = WaylandSaver;
-    switch (SaverKeyCommand(&w.model, letter)) {
-        case SaverHold:
-            StartTimer(SaverHoldStart());  // also during a hold: the 30 seconds start again
-            break;
-        case SaverResume:
-            StartTimer(SaverStepStart(&w.model));
-            break;
-        case SaverCapture:
-            CapturePicture();  // written or not, the hold goes on
-            break;
-        default:
-            w.exitStatus = 0;
-            break;
+    SaverKeyAction action = SaverKeyPressed(&w.model, letter);
+    if (action.start.timer != SaverNoTimer) {
+        StartTimer(action.start);
+    }
+    if (action.capture) {
+        CapturePicture();
+    }
+    if (action.end) {
+        w.exitStatus = 0;
     }
 }
 
@@ -431,43 +392,34 @@ int RunWaylandSaver(const SaverOptions& options) {
     WaylandSaverRecord& w = WaylandSaver;
     w.options = options;
     w.exitStatus = -1;
-    LinuxSettings settings;
-    LoadLinuxSettings(options, &settings);
-    w.capturePath = settings.capture;
+    LinuxLaunch launch;
+    int status = LaunchLinuxSaver(options, true, &launch);
+    if (status != 0) {
+        return status;
+    }
+    w.folder = launch.folder;
+    w.capturePath = launch.settings.capture;
     w.format.bitsPerPixel = 32;
     w.format.redMask = 0xff0000;
     w.format.greenMask = 0x00ff00;
     w.format.blueMask = 0x0000ff;
     PixelFormatInit(&w.format);
-    if (CatchEndSignals() < 0) {
-        return Fail("cannot make a pipe for the signals");
-    }
-    // The reader starts first: it walks the folder on its own thread, which never takes
-    // the signals (EndSignals.h). Wayland's buffers always have 24 bits of colour.
-    FolderSourceInit(&w.folder, settings.folder);
-    w.model.source = &w.folder.source;
-    sigset_t signals;
-    BlockEndSignals(&signals);
-    SaverModelStart(&w.model, settings.saver, 24);
-    RestoreSignals(&signals);
-    int problem = FolderVerdict();
-    if (problem != 0) {
-        SaverModelFree(&w.model);
-        return Fail(FolderRefusalText(settings.folder, problem));
-    }
     w.display = wl_display_connect(nullptr);
     if (!w.display) {
         const char* name = getenv("WAYLAND_DISPLAY");
-        SaverModelFree(&w.model);
-        return Fail(std::string("cannot open the Wayland display '") + (name ? name : "") + "'");
+        return FailLinuxSaver(std::string("cannot open the Wayland display '") + (name ? name : "") + "'");
     }
+    // The reader starts before the globals are asked for, so that its first strips are
+    // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
+    // of colour.
+    StartLinuxReader(&w.model, launch, 24);
     w.registry = wl_display_get_registry(w.display);
     wl_registry_add_listener(w.registry, &kRegistryListener, nullptr);
     // The globals, then what the outputs and the seat say of themselves.
     wl_display_roundtrip(w.display);
     if (wl_display_roundtrip(w.display) < 0 || !w.compositor || !w.shm || (!w.layerShell && !w.wmBase)) {
         TearDown();
-        return Fail("the Wayland compositor offers no surfaces to cover its outputs with");
+        return FailLinuxSaver("the Wayland compositor offers no surfaces to cover its outputs with");
     }
     if (options.output) {
         WaylandOutput* named = nullptr;
@@ -476,7 +428,7 @@ int RunWaylandSaver(const SaverOptions& options) {
         }
         if (!named) {
             TearDown();
-            return Fail(std::string("there is no output '") + options.output + "'");
+            return FailLinuxSaver(std::string("there is no output '") + options.output + "'");
         }
         // Laid out first, so that it is the one picked.
         w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));
@@ -489,13 +441,7 @@ int RunWaylandSaver(const SaverOptions& options) {
         FpsMeterStart(&w.fps, GetTickCount64(), ProcessCpuSeconds());
     }
     Run();
-    int status = w.exitStatus;
-    int signal = w.endSignal;
+    status = w.exitStatus;
     TearDown();
-    if (signal) {
-        // Ended by a signal, as the signal's default would have ended it, now that the
-        // surfaces are gone.
-        EndBySignal(signal);
-    }
-    return status;
+    return EndLinuxSaver(status, w.endSignal);
 }

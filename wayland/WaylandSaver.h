@@ -74,7 +74,7 @@ struct WaylandSaverRecord {
     SaverModel model;
     SaverOptions options;
     std::string capturePath;
-    FolderSource folder;  // the model's source; read on the reader's thread
+    FolderSource* folder;  // the model's source (LinuxLaunch): read on the reader's thread
     // Why the folder cannot be read, while it cannot: shown instead of the picture.
     std::string folderProblem;
     PixelFormat format;  // XRGB8888

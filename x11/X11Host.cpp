@@ -10,9 +10,10 @@
 #include "core/SaverDeadlines.h"
 #include "core/SaverInput.h"
 #include "core/SaverModel.h"
+#include "core/SaverSchedule.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
-#include "linux/LinuxSettings.h"
+#include "linux/SaverLaunch.h"
 #include "linux/SaverOptions.h"
 #include "x11/X11Errors.h"
 #include "x11/X11Main.h"
@@ -31,7 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <new>
 
 X11SaverRecord X11Saver;
 
@@ -41,11 +41,6 @@ namespace {
 const int kGrabPollMs = 20;
 // How long, at most, the loop sleeps before it asks again whether the folder can be read.
 const int kFolderLookMs = 1000;
-// How long a standalone start waits to hear whether the folder typed can be opened.
-const int kFolderAnswerMs = 500;
-
-const int kStatusBadInput = 2;
-
 // A poll's timeout of at most `most` milliseconds (-1 waits without end).
 int AtMost(int timeout, int most) {
     return timeout < 0 || timeout > most ? most : timeout;
@@ -65,19 +60,15 @@ char KeyLetter(KeySym key) {
 
 void OnKey(XKeyEvent* event) {
     X11SaverRecord& x = X11Saver;
-    switch (SaverKeyCommand(&x.model, KeyLetter(XLookupKeysym(event, 0)))) {
-    case SaverHold:
-        StartTimer(SaverHoldStart());  // also during a hold: the 30 seconds start again
-        break;
-    case SaverResume:
-        StartTimer(SaverStepStart(&x.model));
-        break;
-    case SaverCapture:
-        CapturePicture();  // written or not, the hold goes on
-        break;
-    default:
+    SaverKeyAction action = SaverKeyPressed(&x.model, KeyLetter(XLookupKeysym(event, 0)));
+    if (action.start.timer != SaverNoTimer) {
+        StartTimer(action.start);
+    }
+    if (action.capture) {
+        CapturePicture();
+    }
+    if (action.end) {
         x.exitStatus = 0;
-        break;
     }
 }
 
@@ -282,63 +273,33 @@ void Run() {
     }
 }
 
-int Fail(const std::string& message) {
-    fprintf(stderr, "vellomar: %s\n", message.c_str());
-    return kStatusBadInput;
-}
-
 }  // namespace
 
 int RunX11Saver(const SaverOptions& options) {
-    std::string error;
-    LinuxSettings settings;
-    LoadLinuxSettings(options, &settings);
     X11SaverRecord& x = X11Saver;
-    // From here on the signals that end the program are caught: once the loop runs, they
-    // end it the way a key does.
-    CatchEndSignals();
-    sigset_t signals;
-    // Standalone, a folder typed wrong is the user's to hear of at once, before a window
-    // covers the screen; but a folder that does not answer is waited for only a moment,
-    // and then told in the window once it answers. Under the framework it is told in the
-    // window, and the program waits for the folder to come.
-    int folderError = 0;
-    bool answered = false;
-    if (options.mode == SaverStandalone) {
-        BlockEndSignals(&signals);
-        answered = CheckFolder(settings.folder, kFolderAnswerMs, &folderError) > 0;
-        RestoreSignals(&signals);
+    // Under the framework a folder that cannot be read is told in the window, and the
+    // program waits for the folder to come.
+    LinuxLaunch launch;
+    int status = LaunchLinuxSaver(options, options.mode == SaverStandalone, &launch);
+    if (status != 0) {
+        return status;
     }
-    if (answered && folderError != 0) {
-        return Fail(FolderRefusalText(settings.folder, folderError));
-    }
-    // One that came during the wait ends the program before a window shows.
-    int early = TakeEndSignal();
-    if (early > 0) {
-        EndBySignal(early);
-    }
-    x.folder = new (std::nothrow) FolderSource;
-    if (!x.folder) {
-        return Fail("not enough memory");
-    }
-    FolderSourceInit(x.folder, settings.folder);
-    x.model.source = &x.folder->source;
+    x.folder = launch.folder;
     x.exitStatus = -1;
-    x.capturePath = settings.capture;
+    x.capturePath = launch.settings.capture;
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return Fail(std::string("cannot open the display '") + (name ? name : "") + "'");
+        return FailLinuxSaver(std::string("cannot open the display '") + (name ? name : "") + "'");
     }
     InstallQuietErrorHandlers();
+    std::string error;
     if (OpenSaverWindow(options, &error) < 0) {
         XCloseDisplay(x.display);
-        return Fail(error);
+        return FailLinuxSaver(error);
     }
     // As on Windows, a display that cannot show the colours never has its files read.
-    BlockEndSignals(&signals);
-    SaverModelStart(&x.model, settings.saver, x.model.colorDepth);
-    RestoreSignals(&signals);
+    StartLinuxReader(&x.model, launch, x.model.colorDepth);
     NoteFolder(false);
     if (options.fps) {
         StartFpsMeter();
@@ -351,8 +312,5 @@ int RunX11Saver(const SaverOptions& options) {
     FreePicture();
     CloseSaverWindow();
     XCloseDisplay(x.display);
-    if (x.endSignal > 0) {
-        EndBySignal(x.endSignal);
-    }
-    return x.exitStatus;
+    return EndLinuxSaver(x.exitStatus, x.endSignal);
 }
