@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,4 +111,20 @@ int WriteCaptureFile(const std::string& path, const BYTE* bits, int width, int h
     }
     close(folder);
     return written ? 1 : Refuse(why, strerror(error));
+}
+
+int CaptureHeldFrame(SaverModel* model, const std::string& path, bool messageShown) {
+    CaptureTarget target = {path, ""};
+    int written = 0;
+    if (messageShown) {
+        target.why = "the window shows a message, not the picture";
+    } else {
+        written = SaverModelCapture(model, WriteCaptureTarget, &target);
+    }
+    if (written > 0) {
+        fprintf(stderr, "vellomar: the held frame was written to %s\n", path.c_str());
+    } else {
+        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", path.c_str(), target.why.c_str());
+    }
+    return written;
 }

@@ -7,6 +7,7 @@
 // can read), which is then renamed over the path: a capture is there whole or not at all.
 #pragma once
 
+#include "core/SaverModel.h"
 #include "platform/Platform.h"
 
 #include <string>
@@ -21,3 +22,9 @@ struct CaptureTarget {
 };
 // WriteCaptureFile as the model's capture writer: `target` is a CaptureTarget.
 int WriteCaptureTarget(void* target, const BYTE* bits, int width, int height);
+
+// C during a hold, as both Linux front ends take it: refused while the screen shows a
+// message instead of the picture (the frame bits are then not what the user sees), else
+// the model's capture to `path`. One line on standard error says whether it was written,
+// and why not: 1 when it was.
+int CaptureHeldFrame(SaverModel* model, const std::string& path, bool messageShown);

@@ -1,5 +1,9 @@
 #include "linux/MessagePicture.h"
 
+#include "core/ColorDepthText.h"
+
+#include <string.h>
+
 namespace {
 
 const int kSmallestPixels = 14;
@@ -15,6 +19,18 @@ int FontWidth(void* font, const char* run, int length) {
 int MessageTextPixels(int height) {
     int pixels = height / kHeightShare;
     return pixels < kSmallestPixels ? kSmallestPixels : pixels > kLargestPixels ? kLargestPixels : pixels;
+}
+
+std::string SaverMessageString(const SaverModel* model, const SaverMessageFacts& facts) {
+    size_t place = facts.place ? strlen(facts.place) : 0;
+    size_t problem = facts.problem ? strlen(facts.problem) : 0;
+    // Room for the folder's name and the problem in the longest of the texts.
+    std::string text(place + problem + sizeof kColorDepthText, '\0');
+    if (!SaverMessageText(model, facts, &text[0], (int)text.size())) {
+        return "";
+    }
+    text.resize(strlen(text.c_str()));
+    return text;
 }
 
 bool LayOutMessage(TextFont* font, const std::string& text, int width, int height, MessageLayout* layout) {

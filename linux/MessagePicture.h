@@ -17,6 +17,10 @@
 inline constexpr uint32_t kMessageGround = 0x000000;
 inline constexpr uint32_t kMessageInk = 0xE0E0E0;
 
+// The text shown instead of the picture (SaverMessageText), whole; "" while the picture
+// shows.
+std::string SaverMessageString(const SaverModel* model, const SaverMessageFacts& facts);
+
 // The font's pixel size for a window `height` pixels high: 1/30 of it, no smaller than a
 // small desktop font and no larger than a heading on a wall-sized screen.
 int MessageTextPixels(int height);

@@ -1,6 +1,5 @@
 #include "wayland/WaylandSurface.h"
 
-#include "core/ColorDepthText.h"
 #include "core/FrameLayout.h"
 #include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
@@ -326,14 +325,7 @@ void LayOutFrame(void) {
 std::string SurfaceMessage(void) {
     const WaylandSaverRecord& w = WaylandSaver;
     // The buffers are made as they are drawn: the frame's image is the frame bits alone.
-    SaverMessageFacts facts = {w.folder.folder.c_str(), w.folderProblem.c_str(), true};
-    // Room for the folder's name and the problem in the longest of the texts.
-    std::string text(w.folder.folder.size() + w.folderProblem.size() + sizeof kColorDepthText, '\0');
-    if (!SaverMessageText(&w.model, facts, &text[0], (int)text.size())) {
-        return "";
-    }
-    text.resize(strlen(text.c_str()));
-    return text;
+    return SaverMessageString(&w.model, {w.folder->folder.c_str(), w.folderProblem.c_str(), true});
 }
 
 bool SurfaceReady(const WaylandOutput& output) {

@@ -2,7 +2,6 @@
 
 #include "x11/X11Monitors.h"
 
-#include "core/ColorDepthText.h"
 #include "core/FrameLayout.h"
 #include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
@@ -97,15 +96,7 @@ void PutFrameRows(int top, int count) {
 // frame's image is the slices.
 std::string PictureMessage() {
     X11SaverRecord& x = X11Saver;
-    const std::string& place = x.folder->folder;
-    SaverMessageFacts facts = {place.c_str(), x.folderProblem.c_str(), x.imageSlices.rows > 0};
-    // Room for the folder's name and the problem in the longest of the texts.
-    std::string text(place.size() + x.folderProblem.size() + sizeof kColorDepthText, '\0');
-    if (!SaverMessageText(&x.model, facts, &text[0], (int)text.size())) {
-        return "";
-    }
-    text.resize(strlen(text.c_str()));
-    return text;
+    return SaverMessageString(&x.model, {x.folder->folder.c_str(), x.folderProblem.c_str(), x.imageSlices.rows > 0});
 }
 
 int FontWidth(void* font, const char* run, int length) {
@@ -369,22 +360,7 @@ void StepPicture(void) {
 
 int CapturePicture(void) {
     X11SaverRecord& x = X11Saver;
-    // The frame bits are not what the user sees (a white frame, or the bytes of what
-    // could be read before the problem came).
-    if (PictureShowsMessage()) {
-        fprintf(stderr, "vellomar: the held frame was not written to %s: the window shows a message, not the picture\n",
-                x.capturePath.c_str());
-        return 0;
-    }
-    CaptureTarget target = {x.capturePath, ""};
-    int written = SaverModelCapture(&x.model, WriteCaptureTarget, &target);
-    if (written > 0) {
-        fprintf(stderr, "vellomar: the held frame was written to %s\n", x.capturePath.c_str());
-    } else {
-        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", x.capturePath.c_str(),
-                target.why.c_str());
-    }
-    return written;
+    return CaptureHeldFrame(&x.model, x.capturePath, PictureShowsMessage());
 }
 
 void FreePicture(void) {
