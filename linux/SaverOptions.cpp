@@ -189,6 +189,8 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
     options->mode = SaverStandalone;
     options->settingsFile = true;
     bool fullFrame = false;
+    // The last option given that only X11 has, for the message when -wayland is given too.
+    const char* x11Only = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         const OptionName* option = FindOption(argument);
@@ -200,10 +202,12 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
             case kRoot:
                 options->mode = SaverRoot;
                 options->frameworkMode = true;
+                x11Only = "-root";
                 continue;
             case kWindow:
                 options->mode = SaverOwnWindow;
                 options->frameworkMode = true;
+                x11Only = "-window";
                 continue;
             case kX11:
                 options->forceX11 = true;
@@ -246,12 +250,14 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 }
                 options->mode = SaverWindowId;
                 options->frameworkMode = true;
+                x11Only = "-window-id";
                 continue;
             case kGeometry:
                 if (ParseGeometry(value, &options->geometry) < 0) {
                     *error = std::string(argument) + " wants WIDTHxHEIGHT+X+Y, not '" + value + "'";
                     return -1;
                 }
+                x11Only = "-geometry";
                 continue;
             case kDisplay:
             case kVisual:
@@ -298,7 +304,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         return -1;
     }
     if (options->forceWayland && options->frameworkMode) {
-        *error = "-wayland cannot be given with -root, -window or -window-id, which are X11's";
+        *error = std::string("-wayland cannot be given with ") + x11Only + ", which is X11's";
         return -1;
     }
     return 1;

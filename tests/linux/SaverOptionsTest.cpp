@@ -199,11 +199,10 @@ TEST(SaverOptions, RefusedWithTheReason) {
         {__LINE__, {"-output", ""}, "-output needs a value, not an empty text"},
         {__LINE__, {"-wayland", "-x11"}, "-wayland and -x11 cannot both be given"},
         {__LINE__, {"--x11", "--wayland"}, "-wayland and -x11 cannot both be given"},
-        {__LINE__, {"-wayland", "-root"}, "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
-        {__LINE__, {"-window", "-wayland"},
-         "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
-        {__LINE__, {"-wayland", "-window-id", "5"},
-         "-wayland cannot be given with -root, -window or -window-id, which are X11's"},
+        {__LINE__, {"-wayland", "-root"}, "-wayland cannot be given with -root, which is X11's"},
+        {__LINE__, {"-window", "-wayland"}, "-wayland cannot be given with -window, which is X11's"},
+        {__LINE__, {"-wayland", "-window-id", "5"}, "-wayland cannot be given with -window-id, which is X11's"},
+        {__LINE__, {"-wayland", "-geometry", "640x480+0+0"}, "-wayland cannot be given with -geometry, which is X11's"},
     };
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
