@@ -83,7 +83,14 @@ TEST(X11Message, EachCauseIsToldLegiblyOnTheDark) {
             EXPECT_TRUE(WaitUntil([&] { return SaverErrors(run) == told; }, 5000)) << SaverErrors(run);
             RECT all = {0, 0, size.width, size.height};
             Picture shown;
-            EXPECT_TRUE(WaitUntil([&] { return ShowsMessage(shown = ReadScreen(server.display, all)); }, 5000));
+            // Read once it is drawn whole: at 4K the bands of a message go to the server one
+            // after the other, and a read between them sees a part.
+            EXPECT_TRUE(WaitUntil([&] {
+                Picture first = ReadScreen(server.display, all);
+                usleep(100000);
+                shown = ReadScreen(server.display, all);
+                return ShowsMessage(shown) && first.pixels == shown.pixels;
+            }, 5000));
             // It stays, with no meter over it: the same pixels a while later.
             usleep(1200000);
             Picture later = ReadScreen(server.display, all);
