@@ -254,3 +254,35 @@ TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
     std::string where;
     EXPECT_TRUE(SamePicture(other, before, &where)) << where;
 }
+
+// What ends it other than the user: a folder typed wrong before anything covers the
+// screen, with the line that says why and status 2; the compositor's going while it runs,
+// at once, with status 1 (as the X11 program when its server goes).
+TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string capture = MakeTestFolder("capture") + "/x.bmp";
+    SaverRun wrong;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments("/no/such/folder", capture), &wrong));
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&wrong, 2000, &status));
+    EXPECT_EQ(2, status);
+    EXPECT_EQ("vellomar: there is no folder '/no/such/folder'\n", SaverErrors(wrong));
+    Picture after;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &after));
+    std::string where;
+    EXPECT_TRUE(SamePicture(after, before, &where)) << where;
+
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, capture), &run));
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
+    StopCompositor(&sway);
+    ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "still running 1 s after the compositor went";
+    EXPECT_EQ(1, status);
+    EXPECT_EQ("", SaverErrors(run));
+}
