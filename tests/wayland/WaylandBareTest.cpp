@@ -1,23 +1,60 @@
 // The bare path, on headless weston: no layer shell, no screen copy, no seat. The program
 // covers the output with a full-screen toplevel and ends on SIGTERM. Weston's scene graph
-// (weston-debug) tells where its surface is; its pixels cannot be read back here (the
-// screenshooter of weston 10 headless shows client surfaces black), so the pixels of the
-// bare path are the drawing code that the sway tests check.
+// (weston-debug) tells where its surface is, and its protocol log what the program gives
+// it: one XRGB8888 buffer of the output's size, damaged whole, and then steps that damage
+// the frame alone. Its pixels cannot be read back here (weston 10's screenshooter reads
+// a full-screen shm surface on the headless output as zeros, and hangs while it commits
+// often), so the pixels of the bare path are the drawing code that the sway tests check.
 #include "tests/wayland/WaylandRig.h"
+
+#include "core/FrameLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// The requests of the client that named its toplevel "Vellomar", in order, in `ours`; the
+// number of those that damage a part of the frame alone (a step's).
+int FrameSteps(const std::string& protocol, const RECT& frame, std::vector<std::string>* ours) {
+    ours->clear();
+    size_t named = protocol.find(".set_title(\"Vellomar\")");
+    size_t client = named == std::string::npos ? named : protocol.rfind(" client ", named);
+    if (client == std::string::npos) return 0;
+    std::string who = protocol.substr(client, protocol.find(' ', client + 8) - client);
+    int steps = 0;
+    for (size_t at = 0, end; at < protocol.size(); at = end + 1) {
+        end = protocol.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = protocol.substr(at, end - at);
+        if (line.find(who + " rq wl_s") == std::string::npos) continue;
+        ours->push_back(line.substr(line.find(" rq ") + 4));
+        int left, top, width, height;
+        if (sscanf(ours->back().c_str(), "wl_surface@%*d.damage_buffer(%d, %d, %d, %d)", &left, &top, &width,
+                   &height) == 4 &&
+            left >= frame.left && top >= frame.top && left + width <= frame.right && top + height <= frame.bottom &&
+            width * height < 640 * 480) {
+            steps++;
+        }
+    }
+    return steps;
+}
+
+}  // namespace
 
 TEST(WaylandBare, FullScreenOnWestonAndSigtermEndsIt) {
     if (!CanRunWeston()) GTEST_SKIP() << "no weston here";
     Compositor weston;
     ASSERT_TRUE(StartWeston(&weston, 640, 480));
     std::string folder = MakeFixtureFolder();
+    ProtocolLog log;
+    ASSERT_TRUE(StartProtocolLog(weston, &log));
     SaverRun run;
     ASSERT_TRUE(StartSaver(weston, {"-folder", folder, "-no-settings-file", "-rows", "7", "-delay", "30",
                                     "-width", "45", "-height", "55"},
@@ -32,6 +69,25 @@ TEST(WaylandBare, FullScreenOnWestonAndSigtermEndsIt) {
         return view != std::string::npos && black != std::string::npos && view < black &&
                scene.compare(scene.find("position:", view), 33, "position: (0, 0) -> (640, 480)\n\t\t") == 0;
     }, 5000)) << scene << SaverErrors(run);
+    std::string protocol;
+    std::vector<std::string> ours;
+    RECT frame = LayoutFrameRect(640, 480, 45, 55);
+    int steps = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        ReadWholeFile(log.path, &protocol);
+        steps = FrameSteps(protocol, frame, &ours);
+        return steps >= 3;
+    }, 5000)) << steps << " steps\n" << protocol;
+    // Its first picture: the whole output in one buffer of XRGB8888 (format 1).
+    size_t buffer = 0;
+    while (buffer < ours.size() && ours[buffer].find(".create_buffer(") == std::string::npos) buffer++;
+    ASSERT_LT(buffer, ours.size());
+    EXPECT_NE(std::string::npos, ours[buffer].find(", 0, 640, 480, 2560, 1)")) << ours[buffer];
+    size_t damage = buffer;
+    while (damage < ours.size() && ours[damage].find(".damage_buffer(") == std::string::npos) damage++;
+    ASSERT_LT(damage, ours.size());
+    EXPECT_NE(std::string::npos, ours[damage].find(".damage_buffer(0, 0, 640, 480)")) << ours[damage];
+    StopProtocolLog(&log);
     long long start = NowMs();
     kill(run.pid, SIGTERM);
     int status = -1;

@@ -322,6 +322,26 @@ std::string SceneGraph(const Compositor& compositor) {
     return text;
 }
 
+bool StartProtocolLog(const Compositor& compositor, ProtocolLog* log) {
+    log->path = compositor.folder + "/proto";
+    unlink(log->path.c_str());
+    log->pid = Spawn({"weston-debug", "proto"}, &compositor, log->path);
+    // What a client does before the stream is bound is not in it; it binds at once.
+    usleep(300000);
+    return log->pid > 0 && waitpid(log->pid, nullptr, WNOHANG) == 0;
+}
+
+std::string StopProtocolLog(ProtocolLog* log) {
+    std::string text;
+    if (log->pid > 0) {
+        kill(log->pid, SIGTERM);
+        WaitStatus(log->pid, 3000);
+        log->pid = 0;
+        ReadWholeFile(log->path, &text);
+    }
+    return text;
+}
+
 bool GrabSettled(const Compositor& compositor, const std::string& output, Picture* picture, int timeoutMs) {
     return WaitUntil([&] {
         Picture first;

@@ -68,6 +68,14 @@ bool CanRunWeston();
 bool GrabOutput(const Compositor& compositor, const std::string& output, Picture* picture);
 // Weston's scene graph as weston-debug prints it: its outputs, layers and views.
 std::string SceneGraph(const Compositor& compositor);
+// Weston's protocol log (weston-debug proto), every request and event of every client,
+// from StartProtocolLog until StopProtocolLog gives it.
+struct ProtocolLog {
+    pid_t pid = 0;
+    std::string path;
+};
+bool StartProtocolLog(const Compositor& compositor, ProtocolLog* log);
+std::string StopProtocolLog(ProtocolLog* log);
 // Waits until the output shows the same picture twice 100 ms apart (at most `timeoutMs`).
 bool GrabSettled(const Compositor& compositor, const std::string& output, Picture* picture, int timeoutMs = 3000);
 
