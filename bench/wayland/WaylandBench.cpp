@@ -412,11 +412,13 @@ long BottomRowNumber(Watcher* w, const RECT& frame) {
 
 struct Measure {
     double cpu = 0;    // the side's process plus the compositor, seconds
+    double compositorCpu = 0;  // the compositor's part of it
     double steps = 0;  // counted from the screen
     double seconds = 0;
     long residentKib = 0;  // the side's process at the end
     bool lost = false;     // a sample was missing or no row of the file
     double PerStepMs() const { return steps > 0 ? 1000 * cpu / steps : 0; }
+    double CompositorPerStepMs() const { return steps > 0 ? 1000 * compositorCpu / steps : 0; }
     double PerSecond() const { return seconds > 0 ? steps / seconds : 0; }
 };
 
@@ -444,7 +446,8 @@ Measure MeasureSide(const Compositor& compositor, Watcher* watcher, const RECT& 
     }
     usleep(kSettleMs * 1000);
     long last = BottomRowNumber(watcher, frame);
-    long long cpu0 = CpuNanoseconds(run.pid) + CpuNanoseconds(compositor.pid);
+    long long compositor0 = CpuNanoseconds(compositor.pid);
+    long long cpu0 = CpuNanoseconds(run.pid) + compositor0;
     double t0 = Seconds();
     double rows = 0;
     m.lost = last < 0 || last >= kFileRows;
@@ -458,7 +461,9 @@ Measure MeasureSide(const Compositor& compositor, Watcher* watcher, const RECT& 
         last = now;
     }
     m.seconds = Seconds() - t0;
-    m.cpu = (CpuNanoseconds(run.pid) + CpuNanoseconds(compositor.pid) - cpu0) / 1e9;
+    long long compositor1 = CpuNanoseconds(compositor.pid);
+    m.cpu = (CpuNanoseconds(run.pid) + compositor1 - cpu0) / 1e9;
+    m.compositorCpu = (compositor1 - compositor0) / 1e9;
     m.steps = rows / rowsPerStep;
     m.residentKib = ResidentKib(run.pid);
     if (m.lost) {
@@ -486,7 +491,9 @@ void TickPairs(const Compositor& compositor, Watcher* watcher, const BenchScreen
     int h = frame.bottom - frame.top;
     printf("%s (frame %dx%d), Delay %d:\n", screen.name, w, h, kDelayMs);
     fflush(stdout);
+    const char* onlyRows = getenv("VELLOMAR_BENCH_ROWS");  // "1" or "10000" alone
     for (int rows : {1, (int)FullFrameRows}) {
+        if (onlyRows && atoi(onlyRows) != rows) continue;
         int rowsPerStep = rows < h ? rows : h;
         std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate, above;
         for (int pair = 0; pair < pairs; pair++) {
@@ -510,10 +517,10 @@ void TickPairs(const Compositor& compositor, Watcher* watcher, const BenchScreen
             oursRate.push_back(o.PerSecond());
             baresRate.push_back(b.PerSecond());
             above.push_back((double)(o.residentKib - b.residentKib));
-            printf("  Rows %-5d pair %d: vellomar %.1f steps/s %.3f ms/step %ld KiB; bare %.1f steps/s %.3f ms/step "
-                   "%ld KiB\n",
-                   rows, pair + 1, o.PerSecond(), o.PerStepMs(), o.residentKib, b.PerSecond(), b.PerStepMs(),
-                   b.residentKib);
+            printf("  Rows %-5d pair %d: vellomar %.1f steps/s %.3f ms/step (compositor %.3f) %ld KiB; bare %.1f "
+                   "steps/s %.3f ms/step (compositor %.3f) %ld KiB\n",
+                   rows, pair + 1, o.PerSecond(), o.PerStepMs(), o.CompositorPerStepMs(), o.residentKib,
+                   b.PerSecond(), b.PerStepMs(), b.CompositorPerStepMs(), b.residentKib);
             fflush(stdout);
         }
         printf("Rows %-5d %s: steps/s vellomar %.1f, bare %.1f, %.3f times (spread %.3f-%.3f); CPU/step vellomar "
