@@ -306,6 +306,7 @@ int RunBareClient(int rows, int delayMs, const char* path) {
 
 struct Watcher {
     wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     zwlr_screencopy_manager_v1* manager = nullptr;
     wl_output* output = nullptr;
@@ -376,14 +377,18 @@ bool StartWatcher(Watcher* w, const Compositor& compositor) {
     std::string socket = compositor.runtime + "/" + compositor.socket;
     w->display = wl_display_connect(socket.c_str());
     if (!w->display) return false;
-    wl_registry* registry = wl_display_get_registry(w->display);
-    wl_registry_add_listener(registry, &kWatchRegistry, w);
+    w->registry = wl_display_get_registry(w->display);
+    wl_registry_add_listener(w->registry, &kWatchRegistry, w);
     wl_display_roundtrip(w->display);
     return w->shm && w->manager && w->output;
 }
 
 void StopWatcher(Watcher* w) {
     WaylandBufferDestroy(&w->buffer);
+    if (w->manager) zwlr_screencopy_manager_v1_destroy(w->manager);
+    if (w->output) wl_output_destroy(w->output);
+    if (w->shm) wl_shm_destroy(w->shm);
+    if (w->registry) wl_registry_destroy(w->registry);
     if (w->display) wl_display_disconnect(w->display);
     *w = Watcher();
 }
