@@ -1,73 +1,10 @@
 #include "linux/TextFont.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 namespace {
-
-// fontconfig and FreeType are loaded when a font is first opened, not linked: most starts
-// show the frame and no text, and mapping and binding the two libraries and theirs
-// (expat, libpng, zlib, brotli) at every start cost the program about 0.4 ms before its
-// first line ran, nearly a tenth of its time to the first frame at 4K. The headers give
-// the calls' types; the sonames are the libraries' ABI, the same for decades.
-struct FontLibraries {
-    bool tried;
-    bool loaded;
-    decltype(&FcInitLoadConfigAndFonts) initLoadConfigAndFonts;
-    decltype(&FcNameParse) nameParse;
-    decltype(&FcConfigSubstitute) configSubstitute;
-    decltype(&FcDefaultSubstitute) defaultSubstitute;
-    decltype(&FcFontMatch) fontMatch;
-    decltype(&FcPatternGetString) patternGetString;
-    decltype(&FcPatternGetInteger) patternGetInteger;
-    decltype(&FcPatternDestroy) patternDestroy;
-    decltype(&FcConfigDestroy) configDestroy;
-    decltype(&FT_Init_FreeType) initFreeType;
-    decltype(&FT_New_Face) newFace;
-    decltype(&FT_Done_Face) doneFace;
-    decltype(&FT_Done_FreeType) doneFreeType;
-    decltype(&FT_Set_Pixel_Sizes) setPixelSizes;
-    decltype(&FT_Load_Char) loadChar;
-};
-
-// Only the thread that draws the text touches it (each front end draws on one).
-FontLibraries Fonts;
-
-template <class Call>
-bool Find(void* library, const char* name, Call* call) {
-    *call = reinterpret_cast<Call>(dlsym(library, name));
-    return *call != nullptr;
-}
-
-// True once both libraries and every call are there; tried once (a library that is not
-// installed stays missing), and never unloaded.
-bool LoadFontLibraries() {
-    FontLibraries& f = Fonts;
-    if (f.tried) {
-        return f.loaded;
-    }
-    f.tried = true;
-    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    void* freetype = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!fontconfig || !freetype) {
-        return false;
-    }
-    f.loaded = Find(fontconfig, "FcInitLoadConfigAndFonts", &f.initLoadConfigAndFonts) &&
-               Find(fontconfig, "FcNameParse", &f.nameParse) &&
-               Find(fontconfig, "FcConfigSubstitute", &f.configSubstitute) &&
-               Find(fontconfig, "FcDefaultSubstitute", &f.defaultSubstitute) &&
-               Find(fontconfig, "FcFontMatch", &f.fontMatch) &&
-               Find(fontconfig, "FcPatternGetString", &f.patternGetString) &&
-               Find(fontconfig, "FcPatternGetInteger", &f.patternGetInteger) &&
-               Find(fontconfig, "FcPatternDestroy", &f.patternDestroy) &&
-               Find(fontconfig, "FcConfigDestroy", &f.configDestroy) &&
-               Find(freetype, "FT_Init_FreeType", &f.initFreeType) && Find(freetype, "FT_New_Face", &f.newFace) &&
-               Find(freetype, "FT_Done_Face", &f.doneFace) && Find(freetype, "FT_Done_FreeType", &f.doneFreeType) &&
-               Find(freetype, "FT_Set_Pixel_Sizes", &f.setPixelSizes) && Find(freetype, "FT_Load_Char", &f.loadChar);
-    return f.loaded;
-}
 
 FT_Face Face(const TextFont* font) {
     return static_cast<FT_Face>(font->face);
@@ -117,40 +54,36 @@ int TextFontOpen(TextFont* font) {
         return font->face ? 1 : 0;
     }
     font->tried = true;
-    if (!LoadFontLibraries()) {
-        return 0;
-    }
-    const FontLibraries& f = Fonts;
-    FcConfig* config = f.initLoadConfigAndFonts();
+    FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         return 0;
     }
     std::string file;
     int index = 0;
-    FcPattern* pattern = f.nameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     if (pattern) {
-        f.configSubstitute(config, pattern, FcMatchPattern);
-        f.defaultSubstitute(pattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = f.fontMatch(config, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcChar8* path = nullptr;
-        if (match && f.patternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+        if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
             file = reinterpret_cast<const char*>(path);
-            f.patternGetInteger(match, FC_INDEX, 0, &index);
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
         }
         if (match) {
-            f.patternDestroy(match);
+            FcPatternDestroy(match);
         }
-        f.patternDestroy(pattern);
+        FcPatternDestroy(pattern);
     }
-    f.configDestroy(config);
+    FcConfigDestroy(config);
     FT_Library library;
-    if (file.empty() || f.initFreeType(&library) != 0) {
+    if (file.empty() || FT_Init_FreeType(&library) != 0) {
         return 0;
     }
     FT_Face face;
-    if (f.newFace(library, file.c_str(), index, &face) != 0) {
-        f.doneFreeType(library);
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0) {
+        FT_Done_FreeType(library);
         return 0;
     }
     font->library = library;
@@ -161,10 +94,10 @@ int TextFontOpen(TextFont* font) {
 
 void TextFontClose(TextFont* font) {
     if (font->face) {
-        Fonts.doneFace(Face(font));
+        FT_Done_Face(Face(font));
     }
     if (font->library) {
-        Fonts.doneFreeType(static_cast<FT_Library>(font->library));
+        FT_Done_FreeType(static_cast<FT_Library>(font->library));
     }
     *font = TextFont{};
 }
@@ -174,7 +107,7 @@ void TextFontSize(TextFont* font, int pixels) {
         return;
     }
     font->pixelSize = pixels;
-    Fonts.setPixelSizes(Face(font), 0, (FT_UInt)pixels);
+    FT_Set_Pixel_Sizes(Face(font), 0, (FT_UInt)pixels);
 }
 
 int TextFontLineHeight(const TextFont* font) {
@@ -192,7 +125,7 @@ int TextFontWidth(TextFont* font, const std::string& text) {
     FT_Face face = Face(font);
     int width = 0;
     for (size_t at = 0; at < text.size();) {
-        if (Fonts.loadChar(face, NextCharacter(text, &at), FT_LOAD_DEFAULT) == 0) {
+        if (FT_Load_Char(face, NextCharacter(text, &at), FT_LOAD_DEFAULT) == 0) {
             width += (int)(face->glyph->advance.x >> 6);
         }
     }
@@ -208,7 +141,7 @@ void TextFontDraw(TextFont* font, uint32_t* pixels, int stride, int width, int h
     int pen = left;
     int words = stride / 4;
     for (size_t at = 0; at < text.size();) {
-        if (Fonts.loadChar(face, NextCharacter(text, &at), FT_LOAD_RENDER) != 0) {
+        if (FT_Load_Char(face, NextCharacter(text, &at), FT_LOAD_RENDER) != 0) {
             continue;
         }
         const FT_GlyphSlot glyph = face->glyph;
