@@ -40,6 +40,13 @@ XFontStruct* PictureFont() {
 // The pixel of black in every format the frame is shown in (TrueColor and DirectColor).
 const unsigned long kBlack = 0;
 
+// False while the bands are plain black: no desktop picture, or the framework's helper
+// still draws on it.
+bool BandsShowDesktop() {
+    X11SaverRecord& x = X11Saver;
+    return x.desktop != None && !x.desktopGrab;
+}
+
 void PaintBand(const RECT& band, const RECT& area) {
     X11SaverRecord& x = X11Saver;
     RECT part;
@@ -48,8 +55,7 @@ void PaintBand(const RECT& band, const RECT& area) {
     }
     unsigned width = (unsigned)(part.right - part.left);
     unsigned height = (unsigned)(part.bottom - part.top);
-    // While the framework's helper still draws on the desktop pixmap it shows black.
-    if (x.desktop != None && !x.desktopGrab) {
+    if (BandsShowDesktop()) {
         XCopyArea(x.display, x.desktop, x.window, x.gc, part.left, part.top, width, height,
                   part.left, part.top);
     } else {
@@ -248,6 +254,41 @@ void PaintBands(const RECT& area) {
     PaintBand(bands.bottom, area);
 }
 
+// The bands and the white frame of the set-up, the whole window. The server fills rows
+// as wide as the window about twice as fast a pixel as narrower ones: at 4K one fill of
+// the window takes 0.8 ms, the frame (80 % of it) beside the bands 1.3 + 0.5 ms. So where
+// the bands are plain black the frame's rows go in one fill as wide as the window, tiled
+// with one row of band, frame and band; the bands above and below it are as wide as the
+// window anyway. Bands of the desktop picture are copied beside the frame, as in any
+// paint.
+void PaintWhiteFrame() {
+    X11SaverRecord& x = X11Saver;
+    const RECT& frame = x.model.frameRect;
+    RECT window = {0, 0, x.width, x.height};
+    unsigned long white = WhitePixelOfScreen(DefaultScreenOfDisplay(x.display));
+    unsigned frameWidth = (unsigned)(frame.right - frame.left);
+    unsigned frameHeight = (unsigned)(frame.bottom - frame.top);
+    if (BandsShowDesktop()) {
+        PaintBands(window);
+        XSetForeground(x.display, x.gc, white);
+        XFillRectangle(x.display, x.window, x.gc, frame.left, frame.top, frameWidth, frameHeight);
+        return;
+    }
+    BandRects bands = LayoutBandRects(window, frame);
+    PaintBand(bands.top, window);
+    PaintBand(bands.bottom, window);
+    Pixmap row = XCreatePixmap(x.display, x.window, (unsigned)x.width, 1, (unsigned)x.depth);
+    XSetForeground(x.display, x.gc, kBlack);
+    XFillRectangle(x.display, row, x.gc, 0, 0, (unsigned)x.width, 1);
+    XSetForeground(x.display, x.gc, white);
+    XFillRectangle(x.display, row, x.gc, frame.left, 0, frameWidth, 1);
+    XSetTile(x.display, x.gc, row);  // its origin: the window's (0, 0), the GC's default
+    XSetFillStyle(x.display, x.gc, FillTiled);
+    XFillRectangle(x.display, x.window, x.gc, 0, frame.top, (unsigned)x.width, frameHeight);
+    XSetFillStyle(x.display, x.gc, FillSolid);
+    XFreePixmap(x.display, row);  // the GC keeps it until its next tile
+}
+
 // The bands and the frame inside the rectangle.
 void PaintBandsAndFrame(int left, int top, int width, int height) {
     X11SaverRecord& x = X11Saver;
@@ -299,17 +340,15 @@ void SetupPicture(void) {
         // instead; the first step's rows follow once the slices are there.
         bool early = m.frame.bits && x.folderProblem.empty();
         if (early) {
-            PaintBands(RECT{0, 0, x.width, x.height});
-            XSetForeground(x.display, x.gc, WhitePixelOfScreen(DefaultScreenOfDisplay(x.display)));
-            XFillRectangle(x.display, x.window, x.gc, m.frameRect.left, m.frameRect.top, (unsigned)m.frame.width,
-                           (unsigned)m.frame.height);
+            PaintWhiteFrame();
             XFlush(x.display);
         }
         bool made = m.frame.bits && ImageSlicesCreate(&x.imageSlices, x.display, x.visual, x.depth,
                                                       m.frame.width, m.frame.height, true);
         if (early && made) {
+            // The white rows are on the screen already.
             if (rows > 0) {
-                PutFrameRows(0, m.frame.height);
+                PutFrameRows(m.frame.whiteRows, m.frame.height - m.frame.whiteRows);
             }
             DrawFps();
             return;

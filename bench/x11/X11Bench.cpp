@@ -10,7 +10,8 @@
 //   - CPU per frame against the framework's memscroller at the same delay (1024x768);
 //   - start: process start to the first frame on the screen at 4K, over a tree of 100,000
 //     files, against a bare program that fills the same window white once;
-//   - resident memory at 4K, full frame, against that bare program.
+//   - resident memory at full frame: at 4K against that bare program, at 1024x768 against
+//     memscroller.
 // The two sides of each comparison alternate, pair after pair, so that a change of the
 // machine's load falls on both; the lines give the medians of the pairs' ratios and their
 // spread (lowest-highest). With VELLOMAR_BENCH_SIDE_BY_SIDE=1 the two sides of a tick or
@@ -792,26 +793,57 @@ void SmallFilePairs(Rig* rig, const std::string& vellomar, const std::string& da
     }
 }
 
-// Resident memory of the program at full frame against the bare start program's, and what
-// the goal allows above it: the frame bits, the bands (4 bytes a pixel) and 2 MiB.
-void MemoryOnce(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder) {
-    ClearWindows(rig);
-    std::vector<pid_t> pids = StartVellomars(*rig, vellomar, folder, 10000, 5);
-    usleep(3000000);
-    long ours = ResidentKib(pids[0]);
-    Stop(pids);
-    pids = {StartProgram(rig->server.name, {self, "bare-start", WindowId(rig->windows[0])})};
-    usleep(2000000);
-    long bare = ResidentKib(pids[0]);
-    Stop(pids);
+// Resident memory at full frame against a peer's, `pairs` alternating runs, each side 3 s
+// after its start. A step that never waits for the disk has the next frame read ahead, a
+// second copy of the frame bits, so the goals allow two frames: at 4K the peer is the bare
+// start program, and the program may hold two frames, the bands (4 bytes a pixel) and
+// 2 MiB above it (the ratio: the difference against that); at 1024x768 the peer is
+// memscroller, and the program may hold two frames and 256 KiB more than it in all (the
+// ratio: the program's against that sum).
+void MemoryPairs(Rig* rig, const BenchScreen& screen, const std::string& vellomar, const std::string& folder,
+                 const std::string& memscroller, int pairs) {
     const RECT& m = screen.monitors[0];
     const RECT& f = rig->frames[0];
     long w = f.right - f.left, h = f.bottom - f.top;
+    long frames = 2 * (long)ImageSize((int)w, (int)h, 4) / 1024;
+    bool againstBare = m.right - m.left > 1024;
     long screenPixels = (long)(m.right - m.left) * (m.bottom - m.top);
-    long allowed = ((long)ImageSize((int)w, (int)h, 4) + 4 * (screenPixels - w * h)) / 1024 + 2048;
-    printf("Memory %s, full frame: vellomar %ld KiB, bare %ld KiB, difference %ld KiB; frame bits + bands + 2 MiB "
-           "= %ld KiB; ratio %.3f\n",
-           screen.name, ours, bare, ours - bare, allowed, (double)(ours - bare) / allowed);
+    long allowed = againstBare ? frames + 4 * (screenPixels - w * h) / 1024 + 2048 : frames + 256;
+    std::string window = WindowId(rig->windows[0]);
+    std::vector<std::string> peer = againstBare ? std::vector<std::string>{self, "bare-start", window}
+                                                : std::vector<std::string>{memscroller, "--window-id", window,
+                                                                           "--delay", "10000"};
+    std::vector<double> ours, peers, ratios;
+    for (int pair = 0; pair < pairs; pair++) {
+        ClearWindows(rig);
+        std::vector<pid_t> pids = StartVellomars(*rig, vellomar, folder, 10000, 5);
+        usleep(3000000);
+        long o = ResidentKib(pids[0]);
+        Stop(pids);
+        ClearWindows(rig);
+        pids = {StartProgram(rig->server.name, peer)};
+        usleep(3000000);
+        long p = ResidentKib(pids[0]);
+        Stop(pids);
+        if (o <= 0 || p <= 0) continue;
+        ours.push_back((double)o);
+        peers.push_back((double)p);
+        ratios.push_back(againstBare ? (double)(o - p) / allowed : (double)o / (p + allowed));
+        printf("  memory %s pair %d: vellomar %ld KiB, %s %ld KiB\n", screen.name, pair + 1, o,
+               againstBare ? "bare" : "memscroller", p);
+        fflush(stdout);
+    }
+    if (againstBare) {
+        printf("Memory %s, full frame: vellomar %.0f KiB, bare %.0f KiB, difference %.0f KiB; two frames + bands + "
+               "2 MiB = %ld KiB; ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
+               screen.name, Median(ours), Median(peers), Median(ours) - Median(peers), allowed, Median(ratios),
+               Low(ratios), High(ratios), ratios.size());
+    } else {
+        printf("Memory %s, full frame: vellomar %.0f KiB, memscroller %.0f KiB; memscroller + two frames + 256 KiB "
+               "= %.0f KiB; ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
+               screen.name, Median(ours), Median(peers), Median(peers) + allowed, Median(ratios), Low(ratios),
+               High(ratios), ratios.size());
+    }
     fflush(stdout);
 }
 
@@ -872,9 +904,10 @@ int main(int argc, char** argv) {
         if (runs("ticks")) TickPairs(rigs, screen, vellomar, folder, seconds, pairs);
         if (s == 0 && runs("ticks")) MemscrollerPairs(rigs, screen, vellomar, memscroller, folder, seconds, pairs);
         if (s == 0 && runs("small")) SmallFilePairs(&rig, vellomar, folder, seconds, pairs);
+        if (s == 0 && runs("memory")) MemoryPairs(&rig, screen, vellomar, folder, memscroller, 5);
         if (screen.monitors.size() == 1 && screen.monitors[0].right == 3840) {
             if (runs("start")) StartPairs(&rig, screen, vellomar, tree, 11);
-            if (runs("memory")) MemoryOnce(&rig, screen, vellomar, folder);
+            if (runs("memory")) MemoryPairs(&rig, screen, vellomar, folder, memscroller, 5);
         }
         for (Rig& each : rigs) StopXServer(&each.server);
         unlink((folder + "/rows").c_str());
