@@ -5,6 +5,7 @@
 #include "core/DriveFiles.h"
 #include "core/SaverModel.h"
 #include "platform/Platform.h"
+#include "windows/PixelSlice.h"
 #include "windows/ScreenBand.h"
 
 struct SaverStateRecord {
@@ -14,6 +15,7 @@ struct SaverStateRecord {
     ScreenBand rightBand;
     ScreenBand topBand;
     ScreenBand bottomBand;
+    PixelSlice slice;  // the frame's rows on their way to a 32-bit display; empty on others
     UINT resetMessage;  // registered "VellomarResetMsg"
     bool catchingUp;    // the catch-up timer runs: a step waits for the reader
 };

@@ -4,6 +4,7 @@
 #include "core/SaverModel.h"
 #include "core/SaverSchedule.h"
 #include "windows/BitmapPainter.h"
+#include "windows/PixelSlice.h"
 #include "windows/SaverState.h"
 #include "windows/SaverStep.h"
 #include "windows/ScreenBand.h"
@@ -61,9 +62,12 @@ void PaintFrame(HDC dc, const RECT& update) {
         if (piece.height <= 0 || !IntersectRect(&part, &place, &area)) continue;
         int pw = part.right - part.left;
         int ph = part.bottom - part.top;
-        PaintDIB(dc, 24, nullptr, 0, store.bits + (size_t)piece.firstRow * RowStride(w, 4), w,
-                 piece.height, part.left, part.top, pw, ph, part.left - place.left,
-                 part.top - place.top, pw, ph);
+        const BYTE* bits = store.bits + (size_t)piece.firstRow * RowStride(w, 4);
+        if (!PaintThroughSlice(&SaverState.slice, dc, bits, w, piece.height, part.left, part.top, pw, ph,
+                               part.left - place.left, part.top - place.top)) {
+            PaintDIB(dc, 24, nullptr, 0, bits, w, piece.height, part.left, part.top, pw, ph,
+                     part.left - place.left, part.top - place.top, pw, ph);
+        }
     }
 }
 
@@ -147,6 +151,7 @@ void Teardown(HWND window) {
     KillTimer(window, SaverCatchUpTimer);
     s.catchingUp = false;
     SaverModelFree(&s.model);
+    PixelSliceFree(&s.slice);
     ReleaseScreenBand(&s.leftBand);
     ReleaseScreenBand(&s.rightBand);
     ReleaseScreenBand(&s.topBand);

@@ -39,6 +39,13 @@ void SetupSaver(HWND window) {
     RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     bool child = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0;
     int moved = SaverModelSetUp(&m, LayoutArea(onScreen, primary, child));
+    // Only a 32-bit display takes the slice's pixels as they are; on others the system
+    // converts either way, and the 24-bit rows are the smaller to convert.
+    if (m.colorDepth == 32) {
+        PixelSliceFit(&s.slice, m.frame.width, kPixelSliceBytes);
+    } else {
+        PixelSliceFree(&s.slice);
+    }
 
     BandRects bands = LayoutBandRects(onScreen, m.frameRect);
     RecaptureBand(&s.leftBand, bands.left);

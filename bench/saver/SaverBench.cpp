@@ -5,7 +5,13 @@
 // out on the primary monitor, the bare window covers every monitor as the saver's does.
 //   saver_bench.exe [seconds [pairs]]    alternates the two, pairs times each way, and
 //                                        prints the median ratios and their spread
-//   saver_bench.exe baseline R S         the bare program (R rows, S seconds)
+//   saver_bench.exe baseline R S [slices] the bare program (R rows, S seconds); with
+//                                        "slices" it paints as the saver does on a 32-bit
+//                                        display, through a 32-bit slice (PixelSlice.h)
+// VELLOMAR_BENCH_BARE=slices runs the bare program that way: like for like with the
+// saver's painting, so that what is left is the saver's own (its reader thread, its two
+// frame blocks); by default the bare program paints 24-bit rows, as the least a program
+// can write.
 // CPU is read from /proc (through Wine's Z: drive) for the drawing process, the X server
 // and the wineserver: most of a tick's cost lies outside the program itself. Both runs
 // are watched the same way (a read of the frame's bottom row every 40 ms), so that the
@@ -25,6 +31,7 @@
 #include "platform/testing/TestDrive.h"
 #include "bench/saver/UnixProcesses.h"
 #include "tests/support/SaverDriver.h"
+#include "windows/PixelSlice.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -60,6 +67,7 @@ struct Baseline {
     int rows;
     std::vector<unsigned char> strip;  // the newest rows, bottom-up like the frame bits
     HFILE file;                        // the drive's file, read in turn like the stream
+    PixelSlice slice;                  // when painting as the saver does; else empty
 } base;
 
 // The new rows' bytes, as the saver's step reads them: from the file, in turn, starting
@@ -97,7 +105,11 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         RECT strip = {frame.left, frame.bottom - rows, frame.right, frame.bottom}, part;
-        if (IntersectRect(&part, &strip, &ps.rcPaint)) {
+        if (IntersectRect(&part, &strip, &ps.rcPaint) && base.slice.pixels) {
+            PaintThroughSlice(&base.slice, dc, base.strip.data(), g.width, rows, part.left, part.top,
+                              part.right - part.left, part.bottom - part.top, part.left - strip.left,
+                              part.top - strip.top);
+        } else if (IntersectRect(&part, &strip, &ps.rcPaint)) {
             BITMAPINFO info = {};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             info.bmiHeader.biWidth = g.width;
@@ -118,8 +130,9 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int RunBaseline(int rows, int seconds) {
+int RunBaseline(int rows, int seconds, bool slices) {
     base.rows = rows;
+    if (slices) PixelSliceFit(&base.slice, g.width, kPixelSliceBytes);
     base.strip.assign((size_t)g.stride * (rows < g.height ? rows : g.height), 0x5A);
     base.file = _lopen("T:\\BIG.BIN", OF_READ);
     WNDCLASSA wc = {};
@@ -265,8 +278,9 @@ Measure RunSaver(int rows, int seconds) {
 Measure RunBare(int rows, int seconds) {
     PROCESS_INFORMATION pi = {};
     char line[600];
-    snprintf(line, sizeof line, "\"%ssaver_bench.exe\" baseline %d %d", ExeDir().c_str(), rows,
-             seconds + 2);
+    const char* bare = getenv("VELLOMAR_BENCH_BARE");
+    snprintf(line, sizeof line, "\"%ssaver_bench.exe\" baseline %d %d%s", ExeDir().c_str(), rows,
+             seconds + 2, bare && strcmp(bare, "slices") == 0 ? " slices" : "");
     if (!Launch(line, &pi)) return Measure();
     Sleep(500);
     Measure m = Watch("saver_bench.exe baseline", rows, seconds);
@@ -547,7 +561,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && strcmp(argv[1], "baseline") == 0) {
         FindGeometry();
-        return RunBaseline(atoi(argv[2]), atoi(argv[3]));
+        return RunBaseline(atoi(argv[2]), atoi(argv[3]), argc >= 5 && strcmp(argv[4], "slices") == 0);
     }
     int seconds = argc >= 2 ? atoi(argv[1]) : 5;
     int pairs = argc >= 3 ? atoi(argv[2]) : 7;

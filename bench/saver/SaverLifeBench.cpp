@@ -2,7 +2,8 @@
 //   saver_life_bench.exe start [runs]   process start to the first complete frame on the
 //                                       screen, against a bare program that opens a
 //                                       topmost full-screen window and paints it once
-//   saver_life_bench.exe memory         resident memory at full frame, against the bare one
+//   saver_life_bench.exe memory         resident memory at full frame above the bare one,
+//                                       against two frames, the bands and 2 MiB
 //   saver_life_bench.exe long MINUTES   memory, open files, handles and GDI/USER objects
 //                                       every minute of a run at Delay 5, full frame
 //   saver_life_bench.exe bare           the bare program
@@ -134,15 +135,17 @@ long ResidentOf(const char* program) {
     return kib;
 }
 
-// What the frame bits and the bands take at the default layout of this screen.
-long FrameAndBandsKib() {
+// What two frames' bits and the bands take at the default layout of this screen: at full
+// frame a step never waits for the disk only when the next frame is read ahead into a
+// second block beside the shown one.
+long TwoFramesAndBandsKib() {
     int cw = GetSystemMetrics(SM_CXSCREEN), ch = GetSystemMetrics(SM_CYSCREEN);
     RECT frame = LayoutFrameRect(cw, ch, 80, 100);
     int w = frame.right - frame.left, h = frame.bottom - frame.top;
     long bits = ImageSize(w, h, 4);
     // Band snapshots are screen-compatible bitmaps, 4 bytes a pixel here.
     long bands = 4L * (cw * ch - w * h);
-    return (bits + bands) / 1024;
+    return (2 * bits + bands) / 1024;
 }
 
 int Memory() {
@@ -164,8 +167,8 @@ int Memory() {
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    long allowed = FrameAndBandsKib() + 2048;
-    printf("memory  saver %ld KiB, bare %ld KiB, difference %ld KiB; frame bits + bands + 2 MiB = "
+    long allowed = TwoFramesAndBandsKib() + 2048;
+    printf("memory  saver %ld KiB, bare %ld KiB, difference %ld KiB; two frames + bands + 2 MiB = "
            "%ld KiB; ratio of the difference to that %.3f\n",
            saver, bare, saver - bare, allowed, (double)(saver - bare) / allowed);
     return 0;

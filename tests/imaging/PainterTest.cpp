@@ -1,6 +1,7 @@
 // The painter draws into a 32-bit memory canvas; the pixels read back show which rows and
 // columns of the picture landed where, and in which byte order.
 #include "windows/BitmapPainter.h"
+#include "windows/PixelSlice.h"
 #include "core/FrameBits.h"
 #include "tests/imaging/ImagingRig.h"
 
@@ -80,6 +81,69 @@ TEST(PaintDIB, SourceRowsCountFromTheTopOfThePicture) {
         EXPECT_EQ(0, wrong);
         CanvasDestroy(&canvas);
     }
+}
+
+// A slice of three rows, so that parts run across slices and end in a short one; the
+// picture's width 5 pads each row, and its pixels name their memory row and column.
+TEST(PaintThroughSlice, PaintsThePartAsThe24BitPaintWould) {
+    Picture picture = MakePicture(5, 8);
+    struct Case {
+        int line;
+        int sliceWidth;
+        int sourceX, sourceTop, partWidth, partHeight;
+        int painted;  // 0: nothing drawn (the caller paints the 24-bit way)
+    } cases[] = {
+        {__LINE__, 5, 0, 0, 5, 8, 1},  // the whole picture: slices of 3, 3 and 2 rows
+        {__LINE__, 5, 1, 2, 3, 4, 1},  // an inner part, odd width, across two slices
+        {__LINE__, 5, 4, 7, 1, 1, 1},  // the bottom right pixel
+        {__LINE__, 5, 0, 5, 5, 3, 1},  // the bottom rows, exactly one slice
+        {__LINE__, 4, 0, 0, 5, 8, 0},  // a part wider than the slice
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        PixelSlice slice = {};
+        ASSERT_EQ(1, PixelSliceFit(&slice, c.sliceWidth, 3 * 4 * c.sliceWidth));
+        ASSERT_EQ(3, slice.rows);
+        Canvas canvas;
+        ASSERT_TRUE(CanvasCreate(&canvas, 8, 12, kSentinel));
+        const int destX = 2, destY = 1;
+        EXPECT_EQ(c.painted, PaintThroughSlice(&slice, canvas.dc, picture.bits.data(), picture.width,
+                                               picture.height, destX, destY, c.partWidth, c.partHeight,
+                                               c.sourceX, c.sourceTop));
+        int wrong = 0;
+        for (int y = 0; y < canvas.height; y++) {
+            for (int x = 0; x < canvas.width; x++) {
+                bool inside = c.painted && x >= destX && x < destX + c.partWidth && y >= destY &&
+                              y < destY + c.partHeight;
+                int memoryRow = picture.height - 1 - (c.sourceTop + y - destY);
+                DWORD want = inside ? PixelAt(memoryRow, c.sourceX + x - destX) : kSentinel;
+                if (CanvasPixel(canvas, x, y) != want && wrong++ < 3) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                  << CanvasPixel(canvas, x, y) << ", want " << want;
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong);
+        CanvasDestroy(&canvas);
+        PixelSliceFree(&slice);
+    }
+}
+
+TEST(PaintThroughSlice, NullContextBitsOrSliceDrawNothing) {
+    Picture picture = MakePicture(3, 3);
+    PixelSlice slice = {}, empty = {};
+    ASSERT_EQ(1, PixelSliceFit(&slice, 3, 1));  // less than a row: one row
+    EXPECT_EQ(1, slice.rows);
+    Canvas canvas;
+    ASSERT_TRUE(CanvasCreate(&canvas, 3, 3, kSentinel));
+    EXPECT_EQ(0, PaintThroughSlice(&slice, nullptr, picture.bits.data(), 3, 3, 0, 0, 3, 3, 0, 0));
+    EXPECT_EQ(0, PaintThroughSlice(&slice, canvas.dc, nullptr, 3, 3, 0, 0, 3, 3, 0, 0));
+    EXPECT_EQ(0, PaintThroughSlice(&empty, canvas.dc, picture.bits.data(), 3, 3, 0, 0, 3, 3, 0, 0));
+    for (int i = 0; i < 9; i++) EXPECT_EQ(kSentinel, CanvasPixel(canvas, i % 3, i / 3));
+    CanvasDestroy(&canvas);
+    PixelSliceFree(&slice);
+    EXPECT_EQ(0, PixelSliceFit(&slice, 0, 1024));
+    EXPECT_EQ(nullptr, slice.pixels);
 }
 
 TEST(PaintDIB, NullContextOrBitsDrawNothing) {
