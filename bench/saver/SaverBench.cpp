@@ -25,6 +25,7 @@
 // closes the same files on one thread (the floor: no reader of that drive can give bytes
 // faster on one thread). Both drives hold a stream in which every 4-byte word is its own
 // offset in the pass, so one tree serves every frame width.
+#include "bench/support/BenchFigures.h"
 #include "core/FrameBits.h"
 #include "core/FrameLayout.h"
 #include "platform/Platform.h"
@@ -290,12 +291,6 @@ Measure RunBare(int rows, int seconds) {
     return m;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The counting file: kFileRows rows of the frame's stride, each its number (4 bytes, low
 // byte first) and then kFill; written a slice at a time (it is 150 MB at 4K).
 bool WriteCountingFile() {
@@ -508,8 +503,8 @@ struct Spread {
     std::vector<double> values;
     void Add(double v) { values.push_back(v); }
     double Median() const { return ::Median(values); }
-    double Low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-    double High() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double Low() const { return ::Low(values); }
+    double High() const { return ::High(values); }
 };
 
 int RunSmallFiles(int seconds, int pairs) {

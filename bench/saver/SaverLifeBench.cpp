@@ -8,6 +8,7 @@
 //                                       every minute of a run at Delay 5, full frame
 //   saver_life_bench.exe bare           the bare program
 // The drive is T:, which bench/saver/run-life-bench maps to a tree of 100,000 files.
+#include "bench/support/BenchFigures.h"
 #include "bench/saver/UnixProcesses.h"
 #include "core/FrameBits.h"
 #include "core/FrameLayout.h"
@@ -99,11 +100,6 @@ double TimeToWhite(const std::string& line, bool saver) {
     }
     Sleep(500);
     return seen;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::string BareLine() {

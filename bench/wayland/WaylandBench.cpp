@@ -22,6 +22,8 @@
 // so that the rows that reached the screen tell the steps. The program's -fps meter would
 // add drawing to one side only. CPU is the scheduler's count of every thread's
 // nanoseconds (/proc/PID/task/TID/schedstat, finer than the clock ticks of stat).
+#include "bench/support/BenchFigures.h"
+#include "bench/support/LinuxProcesses.h"
 #include "tests/wayland/WaylandRig.h"
 
 #include "core/FrameBits.h"
@@ -39,7 +41,6 @@
 
 #include <wayland-client.h>
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -64,55 +65,6 @@ const int kSettleMs = 1000;
 const int kDelayMs = 5;
 const int kWidthPercent = kWidthSetting.defaultValue;
 const int kHeightPercent = kHeightSetting.defaultValue;
-
-double Seconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-long long CpuNanoseconds(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return 0;
-    long long sum = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (atoi(entry->d_name) <= 0) continue;
-        FILE* file = fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
-        if (!file) continue;
-        long long ns = 0;
-        if (fscanf(file, "%lld", &ns) == 1) sum += ns;
-        fclose(file);
-    }
-    closedir(dir);
-    return sum;
-}
-
-long ResidentKib(pid_t pid) {
-    FILE* file = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!file) return 0;
-    char line[256];
-    long kib = 0;
-    while (fgets(line, sizeof line, file)) {
-        if (strncmp(line, "VmRSS:", 6) == 0) kib = atol(line + 6);
-    }
-    fclose(file);
-    return kib;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Low(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-double High(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
 
 RECT FrameOn(int width, int height) {
     return LayoutFrameRectIn(RECT{0, 0, width, height}, kWidthPercent, kHeightPercent);

@@ -29,6 +29,8 @@
 // Both sides' ticks are counted from the screen: the data folder holds one file of rows of
 // the frame's stride that each begin with their number, so the frame's bottom row tells
 // how many rows have come. CPU is the scheduler's count of every thread's nanoseconds.
+#include "bench/support/BenchFigures.h"
+#include "bench/support/LinuxProcesses.h"
 #include "tests/x11/X11Rig.h"
 
 #include "core/FrameBits.h"
@@ -69,59 +71,8 @@ struct BenchScreen {
     std::vector<RECT> monitors;  // the first the primary
 };
 
-double Seconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-// Nanoseconds of CPU that the process's threads have had (the scheduler's own count, finer
-// than the clock ticks of /proc/PID/stat).
-long long CpuNanoseconds(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return 0;
-    long long sum = 0;
-    while (dirent* entry = readdir(dir)) {
-        if (atoi(entry->d_name) <= 0) continue;
-        FILE* file = fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
-        if (!file) continue;
-        long long ns = 0;
-        if (fscanf(file, "%lld", &ns) == 1) sum += ns;
-        fclose(file);
-    }
-    closedir(dir);
-    return sum;
-}
-
-long ResidentKib(pid_t pid) {
-    FILE* file = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!file) return 0;
-    char line[256];
-    long kib = 0;
-    while (fgets(line, sizeof line, file)) {
-        if (strncmp(line, "VmRSS:", 6) == 0) kib = atol(line + 6);
-    }
-    fclose(file);
-    return kib;
-}
-
 RECT FrameIn(const RECT& monitor) {
     return FrameRectFor(monitor.right - monitor.left, monitor.bottom - monitor.top, 80, 100);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Low(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-double High(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 // The frame's B, G, R bytes as pixels of the usual 24-bit visual (32 bits, blue the low
