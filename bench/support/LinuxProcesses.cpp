@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -41,4 +42,10 @@ long ResidentKib(pid_t pid) {
     }
     fclose(file);
     return kib;
+}
+
+std::string ThisProgram() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, (size_t)n) : std::string();
 }

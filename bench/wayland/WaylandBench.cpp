@@ -514,11 +514,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: wayland_bench VELLOMAR DATA_FOLDER [seconds [pairs]]\n");
         return 2;
     }
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 1;
-    exe[n] = 0;
-    self = exe;
+    self = ThisProgram();
+    if (self.empty()) return 1;
     const std::string vellomar = argv[1];
     const std::string data = argv[2];
     double seconds = argc > 3 ? atof(argv[3]) : 4;

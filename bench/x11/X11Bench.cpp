@@ -809,11 +809,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: x11_bench VELLOMAR MEMSCROLLER DATA_FOLDER TREE [seconds [pairs]]\n");
         return 2;
     }
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 1;
-    exe[n] = 0;
-    self = exe;
+    self = ThisProgram();
+    if (self.empty()) return 1;
     const std::string vellomar = argv[1];
     const std::string memscroller = argv[2];
     const std::string data = argv[3];
