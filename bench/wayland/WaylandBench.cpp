@@ -23,6 +23,7 @@
 // add drawing to one side only. CPU is the scheduler's count of every thread's
 // nanoseconds (/proc/PID/task/TID/schedstat, finer than the clock ticks of stat).
 #include "bench/support/BenchFigures.h"
+#include "bench/support/CountingFile.h"
 #include "bench/support/LinuxProcesses.h"
 #include "tests/wayland/WaylandRig.h"
 
@@ -59,7 +60,7 @@
 
 namespace {
 
-const int kFileRows = 16384;  // rows of the counting file; the count wraps at this
+const int kFileRows = kCountingRows;
 const int kSampleMs = 40;     // at 60 steps a second a whole frame a step cannot wrap between samples
 const int kSettleMs = 1000;
 const int kDelayMs = 5;
@@ -378,18 +379,6 @@ struct Measure {
     double CompositorPerStepMs() const { return steps > 0 ? 1000 * compositorCpu / steps : 0; }
     double PerSecond() const { return seconds > 0 ? steps / seconds : 0; }
 };
-
-bool MakeCountingFile(const std::string& path, int width) {
-    int stride = RowStride(width, 4);
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    std::vector<unsigned char> row((size_t)stride, 0x40);
-    for (uint32_t i = 0; i < (uint32_t)kFileRows; i++) {
-        memcpy(row.data(), &i, 4);
-        fwrite(row.data(), 1, row.size(), file);
-    }
-    return fclose(file) == 0;
-}
 
 // Runs `words` in the compositor, measures it for `seconds` after a settling second, and
 // ends it.

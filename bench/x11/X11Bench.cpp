@@ -30,6 +30,7 @@
 // the frame's stride that each begin with their number, so the frame's bottom row tells
 // how many rows have come. CPU is the scheduler's count of every thread's nanoseconds.
 #include "bench/support/BenchFigures.h"
+#include "bench/support/CountingFile.h"
 #include "bench/support/LinuxProcesses.h"
 #include "tests/x11/X11Rig.h"
 
@@ -61,7 +62,7 @@
 
 namespace {
 
-const int kFileRows = 16384;  // rows of the counting file; the count wraps at this
+const int kFileRows = kCountingRows;
 const int kSampleMs = 40;     // often enough that a whole frame a tick cannot wrap between samples
 const int kSettleMs = 1000;
 
@@ -322,18 +323,6 @@ std::string WindowId(Window window) {
     char id[32];
     snprintf(id, sizeof id, "0x%lx", window);
     return id;
-}
-
-bool MakeCountingFile(const std::string& path, int width) {
-    int stride = RowStride(width, 4);
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    std::vector<unsigned char> row((size_t)stride, 0x40);
-    for (uint32_t i = 0; i < (uint32_t)kFileRows; i++) {
-        memcpy(row.data(), &i, 4);
-        fwrite(row.data(), 1, row.size(), file);
-    }
-    return fclose(file) == 0;
 }
 
 // The screen's X server, its monitors and a black window on each.
