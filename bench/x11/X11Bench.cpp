@@ -428,7 +428,9 @@ void TickPairs(std::vector<Rig>& rigs, const BenchScreen& screen, const std::str
     int height = frame.bottom - frame.top;
     printf("%s (%zu window%s, frame %dx%d each), Delay 5:\n", screen.name, rig->windows.size(),
            rig->windows.size() > 1 ? "s" : "", (int)(frame.right - frame.left), height);
+    const char* onlyRows = getenv("VELLOMAR_BENCH_ROWS");  // "1" or "10000" alone
     for (int rows : {1, 10000}) {
+        if (onlyRows && *onlyRows && atoi(onlyRows) != rows) continue;
         int rowsPerTick = rows < height ? rows : height;
         std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate;
         for (int pair = 0; pair < pairs; pair++) {
