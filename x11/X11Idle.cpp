@@ -1,5 +1,7 @@
 #include "x11/X11Idle.h"
 
+#include "x11/X11Errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -19,21 +21,32 @@ struct X11Idle {
     IdleState now;
 };
 
-// The framework's daemon marks the root window with its version while it runs.
+// The framework's daemon keeps a window of its own, a child of the root, that holds its
+// version while it runs (its command tool finds it so; the root's status property stays
+// after it ended). A window that goes away during the look gives an error, counted.
 bool FrameworkRuns(Display* display) {
     Atom version = XInternAtom(display, "_SCREENSAVER_VERSION", True);
-    if (version == None) {
+    Window root = DefaultRootWindow(display);
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (version == None || !XQueryTree(display, root, &root, &parent, &children, &count)) {
         return false;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* value = nullptr;
-    int got = XGetWindowProperty(display, DefaultRootWindow(display), version, 0, 16, False, AnyPropertyType,
-                                 &type, &format, &items, &after, &value);
-    if (value) XFree(value);
-    return got == Success && type != None;
+    bool runs = false;
+    for (unsigned int i = 0; i < count && !runs; i++) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* value = nullptr;
+        int got = XGetWindowProperty(display, children[i], version, 0, 16, False, AnyPropertyType, &type, &format,
+                                     &items, &after, &value);
+        if (value) XFree(value);
+        runs = got == Success && type != None;
+    }
+    if (children) XFree(children);
+    return runs;
 }
 
 void Close(void* state) {
@@ -48,6 +61,7 @@ int Open(const SaverOptions& options, int idleMs, void** state, std::string* err
     if (!name || !*name) {
         return 0;
     }
+    InstallQuietErrorHandlers();
     X11Idle* x = new X11Idle{};
     x->idleMs = (unsigned long)idleMs;
     x->display = XOpenDisplay(name);

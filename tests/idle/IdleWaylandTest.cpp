@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include <string>
 #include <vector>
@@ -48,6 +51,39 @@ TEST(IdleWayland, SwayCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
     ASSERT_TRUE(StartSaver(sway, WatcherArguments(MakeFixtureFolder()), &watcher));
     CheckIdleCycle(SwayDesk(sway, before), watcher.pid, started, kIdleMs);
     watcher.pid = 0;  // reaped by the cycle
+}
+
+TEST(IdleWayland, SwayInhibitorKeepsTheSaverAwayUntilItGoes) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
+    Picture bare;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &bare));
+    SaverRun inhibitor;
+    ASSERT_TRUE(StartProgram(sway, {VELLOMAR_IDLE_CLIENT, "inhibit"}, &inhibitor));
+    std::string where;
+    ASSERT_TRUE(WaitUntil([&] {
+        Picture now;
+        return GrabOutput(sway, OutputName(0), &now) && !SamePicture(now, bare, &where);
+    }, 5000)) << "the inhibitor's window never showed";
+    Picture before;
+    ASSERT_TRUE(GrabSettled(sway, OutputName(0), &before));
+    SaverRun watcher;
+    ASSERT_TRUE(StartSaver(sway, WatcherArguments(MakeFixtureFolder()), &watcher));
+    usleep((kIdleMs + 2500) * 1000);
+    EXPECT_TRUE(ChildrenOf(watcher.pid).empty()) << "the saver started over the inhibitor";
+    Picture now;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &now));
+    EXPECT_TRUE(SamePicture(now, before, &where)) << where;
+
+    EndSaver(&inhibitor);
+    long long gone = NowMs();
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(watcher.pid).size() == 1; }, kIdleMs + 2000))
+        << "no saver once the inhibitor was gone";
+    std::cout << "sway: the saver came " << NowMs() - gone << " ms after the inhibitor went\n";
+    kill(watcher.pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(WaitForExit(&watcher, 2000, &status));
 }
 
 TEST(IdleWayland, WestonOffersNoIdleSource) {

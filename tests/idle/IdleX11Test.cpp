@@ -1,0 +1,90 @@
+// vellomar -on-idle on an X server of the test's own without the framework's daemon
+// (MIT-SCREEN-SAVER's idle time, XTest input): the saver covers the screen about the idle
+// time after the last input, a key ends it with the watcher still running, it comes back
+// after the next idle period, TERM ends both; with the framework's daemon on the display
+// the watcher leaves the saver to it and says so.
+#include "tests/idle/IdleCycle.h"
+#include "tests/x11/X11Rig.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <sys/time.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kIdleMs = 2000;
+// No session bus: GNOME's monitor, which comes before X11's idle time, is not there.
+const char kNoBus[] = "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus";
+
+long long Now() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    return (long long)now.tv_sec * 1000 + now.tv_usec / 1000;
+}
+
+std::vector<std::string> WatcherArguments(const std::string& folder) {
+    return {"-on-idle", std::to_string(kIdleMs / 1000), "-folder", folder, "-no-settings-file", "-delay", "30"};
+}
+
+}  // namespace
+
+TEST(IdleX11, CoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
+    XServer server;
+    ASSERT_TRUE(StartXServer(&server, "640x480x24"));
+    XServerScope serverScope{&server};
+    Picture before = PaintDesktop(&server);
+    const RECT all = {0, 0, 640, 480};
+    std::string folder = MakeTestFolder("files");
+    {
+        FILE* file = fopen((folder + "/bytes").c_str(), "wb");
+        ASSERT_TRUE(file);
+        for (int i = 0; i < 200000; i++) fputc((i * 7) & 0xff, file);
+        fclose(file);
+    }
+    // Input now: the idle time starts from here, not from the server's start.
+    PressKey(server.display, XK_Shift_L);
+    long long started = Now();
+    SaverRun watcher = StartSaver(server, WatcherArguments(folder), {kNoBus});
+    SaverScope watcherScope{&watcher};
+    auto shows = [&](bool saver) {
+        std::string where;
+        return SamePicture(ReadScreen(server.display, all), before, &where) != saver;
+    };
+    IdleDesk desk = {"Xvfb",
+                     [&] { return shows(true); },
+                     [&] { return shows(false); },
+                     [&] {
+                         PressKey(server.display, XK_x);
+                         return true;
+                     },
+                     Now,
+                     [](const std::function<bool()>& done, int timeoutMs) { return WaitUntil(done, timeoutMs); }};
+    CheckIdleCycle(desk, watcher.pid, started, kIdleMs);
+    watcher.pid = 0;  // reaped by the cycle
+}
+
+TEST(IdleX11, LeavesTheSaverToTheFrameworksDaemon) {
+    XServer server;
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    XServerScope serverScope{&server};
+    // The mark the framework's daemon leaves while it runs: its version on a window of its
+    // own below the root (xscreensaver 6.06 as measured).
+    Window daemon = XCreateSimpleWindow(server.display, DefaultRootWindow(server.display), 0, 0, 1, 1, 0, 0, 0);
+    Atom version = XInternAtom(server.display, "_SCREENSAVER_VERSION", False);
+    const char kVersion[] = "6.06";
+    XChangeProperty(server.display, daemon, version, XA_STRING, 8, PropModeReplace,
+                    (const unsigned char*)kVersion, sizeof kVersion - 1);
+    XSync(server.display, False);
+    std::string out;
+    std::string errors;
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus + strlen("DBUS_SESSION_BUS_ADDRESS="), 1);
+    EXPECT_EQ(2, RunSaverToEnd(&server, WatcherArguments("/"), &out, &errors));
+    EXPECT_EQ("vellomar: the X11 screen saver framework runs on this display: it starts the saver itself\n", errors);
+}
