@@ -4,6 +4,7 @@
 //                              stays until it is ended
 //   idle_test_client key       one key (X) pressed and released through KDE's fake input
 //                              (org_kde_kwin_fake_input), which kwin counts as input
+//   idle_test_client has NAME  whether the compositor offers the global NAME yet
 // Status 0 when the compositor took it, 1 otherwise.
 #include "protocols/idle-inhibit.h"
 #include "protocols/kde-fake-input.h"
@@ -26,10 +27,13 @@ struct Client {
     zwp_idle_inhibit_manager_v1* inhibitManager;
     org_kde_kwin_fake_input* fakeInput;
     bool configured;
+    const char* wanted;  // for has
+    bool found;
 };
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     Client* c = (Client*)data;
+    c->found = c->found || (c->wanted && strcmp(interface, c->wanted) == 0);
     if (strcmp(interface, wl_compositor_interface.name) == 0) {
         c->compositor = (wl_compositor*)wl_registry_bind(registry, name, &wl_compositor_interface, 1);
     } else if (strcmp(interface, wl_shm_interface.name) == 0) {
@@ -108,14 +112,21 @@ int Key(wl_display* display, Client* c) {
 int main(int argc, char** argv) {
     bool inhibit = argc == 2 && strcmp(argv[1], "inhibit") == 0;
     bool key = argc == 2 && strcmp(argv[1], "key") == 0;
-    if (!inhibit && !key) return 2;
+    bool has = argc == 3 && strcmp(argv[1], "has") == 0;
+    if (!inhibit && !key && !has) return 2;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 1;
     Client client = {};
+    client.wanted = has ? argv[2] : nullptr;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistry, &client);
     if (wl_display_roundtrip(display) < 0) return 1;
-    int status = inhibit ? Inhibit(display, &client) : Key(display, &client);
+    int status = inhibit ? Inhibit(display, &client) : key ? Key(display, &client) : client.found ? 0 : 1;
+    wl_proxy* bound[] = {(wl_proxy*)client.compositor, (wl_proxy*)client.shm, (wl_proxy*)client.shell,
+                         (wl_proxy*)client.inhibitManager, (wl_proxy*)client.fakeInput, (wl_proxy*)registry};
+    for (wl_proxy* proxy : bound) {
+        if (proxy) wl_proxy_destroy(proxy);
+    }
     wl_display_disconnect(display);
     return status;
 }
