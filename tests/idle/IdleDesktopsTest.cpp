@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 const int kIdleMs = 2000;
 const char kSocket[] = "wayland-idle";
 const char kMutterInput[] = VELLOMAR_SOURCE_DIR "/tests/idle/mutter_input.py";
+const char kSessionManager[] = VELLOMAR_SOURCE_DIR "/tests/idle/session_manager.py";
 
 // A compositor with a session bus of its own. The test's process takes the bus's address
 // too, so that every program it starts (the watcher, the input helpers) is on it.
@@ -79,12 +81,13 @@ bool StartKwin(Desktop* d) {
            }, 10000);
 }
 
-// The remote desktop helper, its stdin and stdout kept open.
-struct MutterKeys {
+// A python helper (the remote desktop's keys, the stand-in session manager), its stdin and
+// stdout kept open.
+struct Helper {
     pid_t pid = 0;
     FILE* in = nullptr;
     FILE* out = nullptr;
-    ~MutterKeys() {
+    ~Helper() {
         if (in) fclose(in);
         if (out) fclose(out);
         if (pid > 0) {
@@ -96,10 +99,10 @@ struct MutterKeys {
         char line[64] = "";
         return fgets(line, sizeof line, out) && std::string(line) == std::string(want) + "\n";
     }
-    bool Key() { return fputs("key\n", in) >= 0 && fflush(in) == 0 && Line("ok"); }
+    bool Say(const char* what) { return fputs(what, in) >= 0 && fputc('\n', in) >= 0 && fflush(in) == 0 && Line("ok"); }
 };
 
-bool StartMutterKeys(MutterKeys* keys) {
+bool StartHelper(const char* script, Helper* keys) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return false;
@@ -107,7 +110,7 @@ bool StartMutterKeys(MutterKeys* keys) {
     if (keys->pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
-        execl("/usr/bin/python3", "python3", kMutterInput, (char*)nullptr);
+        execl("/usr/bin/python3", "python3", script, (char*)nullptr);
         _exit(127);
     }
     close(toChild[0]);
@@ -161,15 +164,40 @@ TEST(IdleDesktops, MutterCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
     }
     Desktop gnome;
     ASSERT_TRUE(StartMutter(&gnome));
-    MutterKeys keys;
-    ASSERT_TRUE(StartMutterKeys(&keys));
+    Helper keys;
+    ASSERT_TRUE(StartHelper(kMutterInput, &keys));
     SaverRun watcher;
     long long started = NowMs();
     ASSERT_TRUE(StartSaver(gnome.compositor, WatcherArguments(MakeFixtureFolder()), &watcher,
                            {"WAYLAND_DEBUG=client"}));
     size_t mark = 0;
-    CheckIdleCycle(TraceDesk("mutter", &watcher, &mark, [&] { return keys.Key(); }), watcher.pid, started, kIdleMs);
+    CheckIdleCycle(TraceDesk("mutter", &watcher, &mark, [&] { return keys.Say("key"); }), watcher.pid, started, kIdleMs);
     watcher.pid = 0;  // reaped by the cycle
+}
+
+// While the session manager says an inhibitor keeps the session from going idle, mutter's
+// idle monitor still fires: the watcher asks, and starts the saver once the inhibitor went.
+TEST(IdleDesktops, MutterSessionInhibitorKeepsTheSaverAwayUntilItGoes) {
+    if (!Installed("/usr/bin/mutter") || !Installed("/usr/bin/dbus-daemon") || !Installed("/usr/bin/gdbus") ||
+        access("/usr/lib/python3/dist-packages/gi", F_OK) != 0) {
+        GTEST_SKIP() << "no mutter, dbus-daemon, gdbus or python3-gi here";
+    }
+    Desktop gnome;
+    ASSERT_TRUE(StartMutter(&gnome));
+    Helper session;
+    ASSERT_TRUE(StartHelper(kSessionManager, &session));
+    SaverRun watcher;
+    ASSERT_TRUE(StartSaver(gnome.compositor, WatcherArguments(MakeFixtureFolder()), &watcher));
+    usleep((kIdleMs + 2500) * 1000);
+    EXPECT_TRUE(ChildrenOf(watcher.pid).empty()) << "the saver started while idle was inhibited";
+    ASSERT_TRUE(session.Say("uninhibit"));
+    long long gone = NowMs();
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(watcher.pid).size() == 1; }, 3000))
+        << "no saver once the inhibitor was gone";
+    std::cout << "mutter: the saver came " << NowMs() - gone << " ms after the session's inhibitor went\n";
+    kill(watcher.pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(WaitForExit(&watcher, 2000, &status));
 }
 
 TEST(IdleDesktops, KwinCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
