@@ -3,6 +3,7 @@
 // desktop interface) and kwin (ext_idle_notifier_v1, keys through KDE's fake input). Neither
 // can be read back here (no screen copy without their shells), so the saver's own protocol
 // trace shows it covering: a configure at the whole output's size and a buffer attached.
+// A stand-in session manager's inhibitor and a stand-in logind's lock keep the saver away.
 #include "tests/idle/IdleCycle.h"
 #include "tests/wayland/WaylandRig.h"
 
@@ -25,7 +26,7 @@ namespace {
 const int kIdleMs = 2000;
 const char kSocket[] = "wayland-idle";
 const char kMutterInput[] = VELLOMAR_SOURCE_DIR "/tests/idle/mutter_input.py";
-const char kSessionManager[] = VELLOMAR_SOURCE_DIR "/tests/idle/session_manager.py";
+const char kStandIn[] = VELLOMAR_SOURCE_DIR "/tests/idle/stand_in.py";
 
 // A compositor with a session bus of its own. The test's process takes the bus's address
 // too, so that every program it starts (the watcher, the input helpers) is on it.
@@ -36,13 +37,20 @@ struct Desktop {
     std::string address;
 };
 
+// A bus at `path` (a session bus's rules serve as a system bus's stand-in too), its address
+// in the test's `variable`.
+bool StartBusAt(const Compositor& where, const std::string& path, const char* variable, SaverRun* bus) {
+    std::string address = "unix:path=" + path;
+    setenv(variable, address.c_str(), 1);
+    return StartProgram(where, {"dbus-daemon", "--session", "--nofork", "--address=" + address}, bus) &&
+           WaitUntil([&] { return Exists(path); }, 5000);
+}
+
 bool StartBus(Desktop* d) {
     d->compositor.runtime = MakeTestFolder("runtime");
     d->compositor.folder = MakeTestFolder("desktop");
     d->address = "unix:path=" + d->compositor.runtime + "/bus";
-    setenv("DBUS_SESSION_BUS_ADDRESS", d->address.c_str(), 1);
-    return StartProgram(d->compositor, {"dbus-daemon", "--session", "--nofork", "--address=" + d->address}, &d->bus) &&
-           WaitUntil([&] { return Exists(d->compositor.runtime + "/bus"); }, 5000);
+    return StartBusAt(d->compositor, d->compositor.runtime + "/bus", "DBUS_SESSION_BUS_ADDRESS", &d->bus);
 }
 
 bool WaitForSocket(Desktop* d) {
@@ -81,7 +89,7 @@ bool StartKwin(Desktop* d) {
            }, 10000);
 }
 
-// A python helper (the remote desktop's keys, the stand-in session manager), its stdin and
+// A python helper (the remote desktop's keys, a stand-in service), its stdin and
 // stdout kept open.
 struct Helper {
     pid_t pid = 0;
@@ -102,7 +110,7 @@ struct Helper {
     bool Say(const char* what) { return fputs(what, in) >= 0 && fputc('\n', in) >= 0 && fflush(in) == 0 && Line("ok"); }
 };
 
-bool StartHelper(const char* script, Helper* keys) {
+bool StartHelper(Helper* keys, const char* script, const char* argument = nullptr) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return false;
@@ -110,7 +118,7 @@ bool StartHelper(const char* script, Helper* keys) {
     if (keys->pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
-        execl("/usr/bin/python3", "python3", script, (char*)nullptr);
+        execl("/usr/bin/python3", "python3", script, argument, (char*)nullptr);
         _exit(127);
     }
     close(toChild[0]);
@@ -165,7 +173,7 @@ TEST(IdleDesktops, MutterCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
     Desktop gnome;
     ASSERT_TRUE(StartMutter(&gnome));
     Helper keys;
-    ASSERT_TRUE(StartHelper(kMutterInput, &keys));
+    ASSERT_TRUE(StartHelper(&keys, kMutterInput));
     SaverRun watcher;
     long long started = NowMs();
     ASSERT_TRUE(StartSaver(gnome.compositor, WatcherArguments(MakeFixtureFolder()), &watcher,
@@ -185,12 +193,12 @@ TEST(IdleDesktops, MutterSessionInhibitorKeepsTheSaverAwayUntilItGoes) {
     Desktop gnome;
     ASSERT_TRUE(StartMutter(&gnome));
     Helper session;
-    ASSERT_TRUE(StartHelper(kSessionManager, &session));
+    ASSERT_TRUE(StartHelper(&session, kStandIn, "session-manager"));
     SaverRun watcher;
     ASSERT_TRUE(StartSaver(gnome.compositor, WatcherArguments(MakeFixtureFolder()), &watcher));
     usleep((kIdleMs + 2500) * 1000);
     EXPECT_TRUE(ChildrenOf(watcher.pid).empty()) << "the saver started while idle was inhibited";
-    ASSERT_TRUE(session.Say("uninhibit"));
+    ASSERT_TRUE(session.Say("release"));
     long long gone = NowMs();
     EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(watcher.pid).size() == 1; }, 3000))
         << "no saver once the inhibitor was gone";
@@ -198,6 +206,33 @@ TEST(IdleDesktops, MutterSessionInhibitorKeepsTheSaverAwayUntilItGoes) {
     kill(watcher.pid, SIGTERM);
     int status = 0;
     EXPECT_TRUE(WaitForExit(&watcher, 2000, &status));
+}
+
+// While logind says the session is locked, an idle period starts no saver; once it is
+// unlocked, the same period does. On sway, with a system bus of the test's own.
+TEST(IdleDesktops, LockedSessionKeepsTheSaverAwayUntilUnlocked) {
+    if (!CanRunSway() || !Installed("/usr/bin/dbus-daemon") || access("/usr/lib/python3/dist-packages/gi", F_OK) != 0) {
+        GTEST_SKIP() << "no headless sway, dbus-daemon or python3-gi here";
+    }
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{320, 240, 0, 0, 1}}, 1));
+    SaverRun bus;
+    ASSERT_TRUE(StartBusAt(sway, sway.runtime + "/system_bus", "DBUS_SYSTEM_BUS_ADDRESS", &bus));
+    Helper logind;
+    ASSERT_TRUE(StartHelper(&logind, kStandIn, "logind"));
+    SaverRun watcher;
+    ASSERT_TRUE(StartSaver(sway, WatcherArguments(MakeFixtureFolder()), &watcher));
+    usleep((kIdleMs + 2500) * 1000);
+    EXPECT_TRUE(ChildrenOf(watcher.pid).empty()) << "the saver started over a locked session";
+    ASSERT_TRUE(logind.Say("release"));
+    long long unlocked = NowMs();
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(watcher.pid).size() == 1; }, 3000))
+        << "no saver once the session was unlocked";
+    std::cout << "sway: the saver came " << NowMs() - unlocked << " ms after the session was unlocked\n";
+    kill(watcher.pid, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(WaitForExit(&watcher, 2000, &status));
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 TEST(IdleDesktops, KwinCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
