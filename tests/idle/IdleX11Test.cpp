@@ -2,7 +2,8 @@
 // (MIT-SCREEN-SAVER's idle time, XTest input): the saver covers the screen about the idle
 // time after the last input, a key ends it with the watcher still running, it comes back
 // after the next idle period, TERM ends both; with the framework's daemon on the display
-// the watcher leaves the saver to it and says so.
+// the watcher leaves the saver to it and says so; a player's screen saver resets keep it
+// away.
 #include "tests/idle/IdleCycle.h"
 #include "tests/x11/X11Rig.h"
 
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <unistd.h>
 #include <sys/time.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,30 @@ TEST(IdleX11, CoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
                      [](const std::function<bool()>& done, int timeoutMs) { return WaitUntil(done, timeoutMs); }};
     CheckIdleCycle(desk, watcher.pid, started, kIdleMs);
     watcher.pid = 0;  // reaped by the cycle
+}
+
+// What X11 players do to keep the screen awake (XResetScreenSaver, as `xset s reset`, which
+// xdg-screensaver runs over and over) resets the server's idle time: no saver meanwhile,
+// and one a whole idle period after the last reset.
+TEST(IdleX11, ScreenSaverResetsKeepTheSaverAway) {
+    XServer server;
+    ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+    XServerScope serverScope{&server};
+    std::string folder = MakeTestFolder("files");
+    SaverRun watcher = StartSaver(server, WatcherArguments(folder), {kNoBus});
+    SaverScope watcherScope{&watcher};
+    long long end = Now() + kIdleMs + 2500;
+    while (Now() < end) {
+        XResetScreenSaver(server.display);
+        XFlush(server.display);
+        usleep(500000);
+        ASSERT_TRUE(ChildrenOf(watcher.pid).empty()) << "the saver started while the screen saver was reset";
+    }
+    long long last = Now();
+    ASSERT_TRUE(WaitUntil([&] { return ChildrenOf(watcher.pid).size() == 1; }, kIdleMs + 2000));
+    long long came = Now() - last;
+    EXPECT_GE(came, kIdleMs - 600);  // the last reset was up to one loop's pause before `last`
+    std::cout << "Xvfb: the saver came " << came << " ms after the last screen saver reset\n";
 }
 
 TEST(IdleX11, LeavesTheSaverToTheFrameworksDaemon) {
