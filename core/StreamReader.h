@@ -19,7 +19,8 @@
 // restart.
 //
 // Threads: the ring (ByteRing.h) and the pacer are plain records; which thread may touch
-// which field of the reader, under which lock, is said in StreamReader.cpp. In short:
+// which field of the reader, under which lock, is said in StreamReaderRecord.h, and a
+// clang build checks the lock's part of it (ThreadAnnotations.h). In short:
 // the caller and the thread share the ring's counts, the lent block, the flags and the
 // walk's state under one lock that is never held across a call that may wait for the
 // disk; the ring's bytes change hands under it (the thread writes the free part, the
