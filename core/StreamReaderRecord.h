@@ -60,8 +60,9 @@ struct StreamReader {
     int readyHere GUARDED_BY(lock);  // bytes of the open file the caller may read itself (FillHere)
     int lastWalk GUARDED_BY(lock);   // StreamReaderLastWalk
     int walkError GUARDED_BY(lock);  // StreamReaderWalkError
-    const FileSource* files;
-    StreamReaderSource source;
+    const FileSource* files;    // set at creation
+    StreamReaderSource source;  // set at creation
+    // The thread's, and the caller's while `borrowed` (the thread then waits): no lock.
     void* stream;  // the walk under way; null between walks
     PassPacer pacer;
 };
