@@ -152,8 +152,9 @@ bool RoomInBlock(StreamReader* reader, Room* room) REQUIRES(reader->lock) {
     return false;
 }
 
-// With no block lent, the free part of the ring, once it wants bytes and there is a walk
-// to read; otherwise the thread waits for the walk, or for the caller.
+// Otherwise the free part of the ring, once no block is lent (a recalled one waits for
+// room to go back), the ring wants bytes and there is a walk to read; else the thread
+// waits for the walk, or for the caller.
 bool RoomInRing(StreamReader* reader, Room* room) REQUIRES(reader->lock) {
     if (reader->block || !ReaderWantsBytes(reader)) {
         WaitForCaller(reader, INFINITE);
