@@ -61,7 +61,7 @@ bool LayOutAt(TextFont* font, const std::string& text, int width, int height, in
     if (count > room) {
         return false;
     }
-    // A line of one character is wider than the line where the window is narrower still.
+    // Only a line of one character can be wider: the window is narrower than that character.
     for (const SaverTextLine& line : layout->lines) {
         if (FontWidth(font, text.c_str() + line.start, line.length) > lineWidth) {
             return false;

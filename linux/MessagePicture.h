@@ -2,8 +2,8 @@
 // ground (a screen saver never lights the screen up white), the text's height a fixed
 // share of the window's so that it reads alike on a small window and at 4K, broken
 // between words to fit the width with a margin, each line centred, the lines together
-// centred in the window. Fonts differ in width and line height (Noto Sans takes a line
-// more than DejaVu Sans in a small preview), so the text shrinks until its lines fit the
+// centred in the window. Fonts differ in width and line height (Noto Sans's lines are a
+// fifth taller than DejaVu Sans's), so the text shrinks until its lines fit the
 // window whole, down to a legible floor; below that, the last line that fits ends in an
 // ellipsis after the words that still fit. Drawn onto XRGB8888 pixels a band of rows at a time, so that a
 // window too large for its picture needs no image of its whole size to say so.
