@@ -128,6 +128,7 @@ bool LayOutMessage(TextFont* font, const std::string& text, int width, int heigh
     layout->lefts.clear();
     layout->widths.clear();
     layout->ellipsis.clear();
+    layout->pixels = 0;
     layout->top = 0;
     if (!TextFontOpen(font) || width <= 0 || height <= 0) {
         return false;
