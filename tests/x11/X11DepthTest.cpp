@@ -144,6 +144,9 @@ TEST(X11Depth, TheMessageFitsThePreviewAndA4KScreenInEitherFont) {
         int width;
         int height;
     } cases[] = {{__LINE__, true, 150, 120}, {__LINE__, false, 3840, 2160}};
+    // The test's own layout in each font; the rig's font again for the tests after.
+    const char* pinned = getenv("FONTCONFIG_FILE");
+    std::string rigFont = pinned ? pinned : "";
     for (const Font& f : fonts) {
         setenv("FONTCONFIG_FILE", f.file, 1);
         TextFont font = {};
@@ -178,6 +181,11 @@ TEST(X11Depth, TheMessageFitsThePreviewAndA4KScreenInEitherFont) {
             EndSaver(&run);
         }
         TextFontClose(&font);
+    }
+    if (pinned) {
+        setenv("FONTCONFIG_FILE", rigFont.c_str(), 1);
+    } else {
+        unsetenv("FONTCONFIG_FILE");
     }
     StopXServer(&server);
 }
