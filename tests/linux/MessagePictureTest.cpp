@@ -44,21 +44,27 @@ TEST(MessagePicture, LinesFitTheWindowWithEitherFont) {
         const char* family;
         const char* file;
     } fonts[] = {{"DejaVu Sans", VELLOMAR_FONTCONFIG_DEJAVU}, {"Noto Sans", VELLOMAR_FONTCONFIG_NOTO}};
+    enum Shows {
+        kWhole,    // every word
+        kLongCut,  // the two longer texts cut: the first words and an ellipsis on every
+                   // line the window holds (the short one whole or cut)
+        kNothing,  // no line: not even an ellipsis fits
+    };
     struct Case {
         int line;
         int width;
         int height;
-        bool whole;  // all the words show (else they may, or some do before an ellipsis)
-        bool full;   // at the window's own text size (1/30 of its height)
+        Shows shows;
+        bool full;  // at the window's own text size (1/30 of its height)
     } cases[] = {
-        {__LINE__, 150, 120, true, false},    // the smallest preview
-        {__LINE__, 3840, 2160, true, true},   // 4K
-        {__LINE__, 640, 480, true, true},
-        {__LINE__, 40, 600, true, false},     // narrow: a long folder's name broken
-        {__LINE__, 120, 36, false, false},    // room for two or three small lines
-        {__LINE__, 300, 11, false, false},    // one small line
-        {__LINE__, 6, 600, false, false},     // narrower than an ellipsis: nothing
-        {__LINE__, 600, 5, false, false},     // lower than a line: nothing
+        {__LINE__, 150, 120, kWhole, false},   // the smallest preview
+        {__LINE__, 3840, 2160, kWhole, true},  // 4K
+        {__LINE__, 640, 480, kWhole, true},
+        {__LINE__, 40, 600, kWhole, false},    // narrow: a long folder's name broken
+        {__LINE__, 120, 36, kLongCut, false},  // room for three small lines
+        {__LINE__, 300, 13, kLongCut, false},  // one small line
+        {__LINE__, 6, 600, kNothing, false},   // narrower than an ellipsis
+        {__LINE__, 600, 5, kNothing, false},   // lower than a line
     };
     const char* texts[] = {kColorDepthText, kFolderText, kTooLargeText};
     const int kAround = 40;  // the canvas's pixels beyond the window on each side
@@ -98,10 +104,16 @@ TEST(MessagePicture, LinesFitTheWindowWithEitherFont) {
                     shown += std::string(text + line.start, (size_t)line.length);
                 }
                 std::string all = Letters(text);
-                if (c.whole) {
+                bool cut = c.shows == kLongCut && text != kTooLargeText;
+                if (c.shows == kWhole) {
                     EXPECT_EQ("", layout.ellipsis);
-                    EXPECT_EQ(all, Letters(shown));
-                } else if (!layout.ellipsis.empty()) {
+                } else if (c.shows == kNothing) {
+                    EXPECT_EQ(0, count);
+                } else if (cut) {
+                    EXPECT_NE("", layout.ellipsis);
+                    EXPECT_EQ(c.height / layout.lineHeight, count) << "a line the window holds left empty";
+                }
+                if (!layout.ellipsis.empty()) {
                     EXPECT_LT(Letters(shown).size(), all.size());
                     EXPECT_EQ(0u, all.find(Letters(shown)));
                 } else if (count > 0) {
