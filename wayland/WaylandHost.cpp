@@ -421,6 +421,8 @@ int RunWaylandSaver(const SaverOptions& options) {
         TearDown();
         return FailLinuxSaver("the Wayland compositor offers no surfaces to cover its outputs with");
     }
+    // The compositor answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     if (options.output) {
         WaylandOutput* named = nullptr;
         for (WaylandOutput* output : w.outputs) {

@@ -298,6 +298,8 @@ int RunX11Saver(const SaverOptions& options) {
         XCloseDisplay(x.display);
         return FailLinuxSaver(error);
     }
+    // The server answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     // As on Windows, a display that cannot show the colours never has its files read.
     StartLinuxReader(&x.model, launch, x.model.colorDepth);
     NoteFolder(false);
