@@ -20,6 +20,10 @@ namespace {
 
 const uint32_t kWhite = 0xffffff;
 const uint32_t kBlack = 0x000000;
+// The unused top byte of every XRGB8888 word written: all ones. Compositors show the
+// pixels as they are, but some readers of the buffer (weston's screenshooter, recorders)
+// take that byte for alpha, and a 0 there makes the whole saver transparent to them.
+const uint32_t kOpaque = 0xff000000;
 
 // The meter's lines: white on black in the lower left corner, a little way in.
 const int kFpsMargin = 10;
@@ -43,7 +47,7 @@ void Fill(WaylandBuffer* buffer, const RECT& area, uint32_t color) {
     for (int y = area.top; y < area.bottom; y++) {
         uint32_t* row = buffer->data + (size_t)y * (size_t)words;
         for (int x = area.left; x < area.right; x++) {
-            row[x] = color;
+            row[x] = color | kOpaque;
         }
     }
 }
@@ -63,7 +67,7 @@ void PaintDesktop(const WaylandOutput& output, WaylandBuffer* buffer, const RECT
             }
         }
         for (; x < area.right; x++) {
-            row[x] = kPlainDark;
+            row[x] = kPlainDark | kOpaque;
         }
     }
 }
