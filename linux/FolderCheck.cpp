@@ -1,4 +1,5 @@
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 
 #include "core/FileSource.h"
 
@@ -79,12 +80,12 @@ std::string FolderProblemText(int problem) {
 
 std::string FolderRefusalText(const std::string& folder, int error) {
     if (error == ENOENT) {
-        return "there is no folder '" + folder + "'";
+        return "there is no folder " + QuotedText(folder);
     }
     if (error == ENOTDIR) {
-        return "'" + folder + "' is a file, not a folder";
+        return QuotedText(folder) + " is a file, not a folder";
     }
-    return "cannot read the folder '" + folder + "': " + FolderProblemText(error);
+    return "cannot read the folder " + QuotedText(folder) + ": " + FolderProblemText(error);
 }
 
 int CheckFolder(const std::string& folder, int waitMs, int* error) {
