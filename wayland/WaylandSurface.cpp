@@ -5,6 +5,8 @@
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
+#include "linux/QuotedText.h"
+#include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 
 #include "protocols/xdg-shell.h"
@@ -177,6 +179,14 @@ WaylandBuffer* FreeBuffer(WaylandOutput* output, bool make) {
         return best;
     }
     if (!WaylandBufferCreate(empty, WaylandSaver.shm, width, height, WL_SHM_FORMAT_XRGB8888)) {
+        // A surface without a buffer is never shown, and one that is not shown gets no
+        // keys: a saver that covered nothing and heard nothing would run until a signal.
+        // It ends, and says why.
+        if (WaylandSaver.exitStatus < 0) {
+            WaylandSaver.exitStatus = FailLinuxSaver("cannot make a picture of " + std::to_string(width) + "x" +
+                                                     std::to_string(height) + " pixels for the output " +
+                                                     QuotedText(output->name));
+        }
         return nullptr;
     }
     return empty;
