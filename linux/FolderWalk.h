@@ -13,10 +13,13 @@
 
 #include <string>
 
+// Why a folder cannot be walked, beside errno's codes (and the stream's, FileSource.h):
+// what the path names is neither a folder nor a file (a FIFO, a device, a socket).
 enum {
-    // Why a folder cannot be walked, beside errno's codes (and the stream's, FileSource.h):
-    // what the path names is neither a folder nor a file (a FIFO, a device, a socket).
     FolderNotAFolder = -16,
+};
+
+enum {
     // Open levels at most (one descriptor each): the folder and 255 nested folders below
     // it. A deeper folder is passed over.
     FolderWalkMaxDepth = 256,
