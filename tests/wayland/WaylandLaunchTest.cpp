@@ -3,6 +3,7 @@
 // programs so), a compositor that does not answer yet, and buffers that cannot be had. The
 // program must still cover the output, write its capture and end on a key with status 0;
 // a stopped compositor must not hold an end signal; a saver that cannot draw must not stay.
+#include "tests/linux/ClosedDescriptors.h"
 #include "tests/linux/MessageShape.h"
 #include "tests/linux/TestFiles.h"
 #include "tests/wayland/WaylandRig.h"
@@ -42,20 +43,6 @@ std::vector<std::string> Arguments(const std::string& folder, const std::string&
 // standard error while it covers the output: C during a hold, and the folder going away.
 TEST(WaylandLaunch, ClosedStandardDescriptors) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
-    // The shell's redirections that close them before the program runs.
-    struct Closed {
-        int line;
-        const char* which;
-        const char* redirections;
-    } const closedSets[] = {
-        {__LINE__, "none", ""},
-        {__LINE__, "0", "0<&-"},
-        {__LINE__, "1", "1>&-"},
-        {__LINE__, "2", "2>&-"},
-        {__LINE__, "0+2", "0<&- 2>&-"},
-        {__LINE__, "1+2", "1>&- 2>&-"},
-        {__LINE__, "0+1+2", "0<&- 1>&- 2>&-"},
-    };
     Compositor sway;
     ASSERT_TRUE(StartSway(&sway, {{kWidth, kHeight, 0, 0, 1}}, 1));
     Picture before;
@@ -67,14 +54,14 @@ TEST(WaylandLaunch, ClosedStandardDescriptors) {
         return GrabOutput(sway, OutputName(0), &shown) && shown.width == kWidth &&
                (shown.At(x, y) != before.At(x, y) || ShowsMessage(shown));
     };
-    for (const Closed& closed : closedSets) {
+    for (const ClosedDescriptors& closed : kClosedDescriptors) {
         for (bool removeFolder : {false, true}) {
-            const testing::ScopedTrace row(__FILE__, closed.line,
+            const testing::ScopedTrace row(kClosedDescriptorsFile, closed.line,
                                            std::string(closed.which) + (removeFolder ? ", folder removed" : ", P then C"));
             std::string folder = SmallFolder();
             std::string capture = MakeTestFolder("capture") + "/c.bmp";
-            std::vector<std::string> words = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + closed.redirections,
-                                              VELLOMAR_PROGRAM};
+            std::vector<std::string> words = ClosingWrapper(closed);
+            words.push_back(VELLOMAR_PROGRAM);
             for (const std::string& argument : Arguments(folder, capture)) words.push_back(argument);
             SaverRun run;
             ASSERT_TRUE(StartProgram(sway, words, &run));

@@ -5,6 +5,7 @@
 // GoogleTest before Xlib, whose None macro would otherwise rename a GoogleTest type.
 #include <gtest/gtest.h>
 
+#include "tests/linux/ClosedDescriptors.h"
 #include "tests/linux/MessageShape.h"
 #include "tests/linux/TestFiles.h"
 #include "tests/x11/X11Rig.h"
@@ -27,26 +28,6 @@ namespace {
 
 const int kScreenWidth = 320;
 const int kScreenHeight = 240;
-
-// The descriptors closed, as the shell's redirections that close them before the program
-// runs.
-struct Closed {
-    int line;
-    const char* which;
-    const char* redirections;
-} const kClosed[] = {
-    {__LINE__, "none", ""},
-    {__LINE__, "0", "0<&-"},
-    {__LINE__, "1", "1>&-"},
-    {__LINE__, "2", "2>&-"},
-    {__LINE__, "0+2", "0<&- 2>&-"},
-    {__LINE__, "1+2", "1>&- 2>&-"},
-    {__LINE__, "0+1+2", "0<&- 1>&- 2>&-"},
-};
-
-std::vector<std::string> Closing(const Closed& closed) {
-    return {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + closed.redirections};
-}
 
 long long NowMs() {
     timespec now;
@@ -80,14 +61,14 @@ TEST(X11Launch, ClosedStandardDescriptors) {
         return InputGrabbedElsewhere(display) &&
                ReadScreen(display, centre).At(0, 0) != desktop.At(centre.left, centre.top);
     };
-    for (const Closed& closed : kClosed) {
+    for (const ClosedDescriptors& closed : kClosedDescriptors) {
         for (bool removeFolder : {false, true}) {
-            const testing::ScopedTrace row(__FILE__, closed.line,
+            const testing::ScopedTrace row(kClosedDescriptorsFile, closed.line,
                                            std::string(closed.which) + (removeFolder ? ", folder removed" : ", P then C"));
             std::string folder = SmallFolder();
             std::string capture = MakeTestFolder("capture") + "/c.bmp";
             SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "20"}, {},
-                                      Closing(closed));
+                                      ClosingWrapper(closed));
             SaverScope runScope = {&run};
             ASSERT_TRUE(WaitUntil(covered, 5000)) << SaverErrors(run);
             if (removeFolder) {
