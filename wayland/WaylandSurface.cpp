@@ -183,9 +183,10 @@ WaylandBuffer* FreeBuffer(WaylandOutput* output, bool make) {
         // keys: a saver that covered nothing and heard nothing would run until a signal.
         // It ends, and says why.
         if (WaylandSaver.exitStatus < 0) {
+            // An output's name comes with wl_output 4; an older compositor's has none.
+            std::string which = output->name.empty() ? "" : " for the output " + QuotedText(output->name);
             WaylandSaver.exitStatus = FailLinuxSaver("cannot make a picture of " + std::to_string(width) + "x" +
-                                                     std::to_string(height) + " pixels for the output " +
-                                                     QuotedText(output->name));
+                                                     std::to_string(height) + " pixels" + which);
         }
         return nullptr;
     }
