@@ -37,8 +37,10 @@ uint32_t NextCharacter(const std::string& text, size_t* at) {
     return value;
 }
 
+// The colour bytes mixed; the top byte (padding, or alpha to some readers) stays the
+// ground's.
 uint32_t Blend(uint32_t under, uint32_t over, unsigned level) {
-    uint32_t out = 0;
+    uint32_t out = under & 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
         unsigned a = (under >> shift) & 0xff;
         unsigned b = (over >> shift) & 0xff;
