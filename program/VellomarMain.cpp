@@ -7,6 +7,7 @@
 #include "linux/GnomeIdle.h"
 #include "linux/IdleWatch.h"
 #include "linux/SaverOptions.h"
+#include "linux/StandardStreams.h"
 #include "x11/X11Idle.h"
 #include "x11/X11Main.h"
 
@@ -16,6 +17,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor (StandardStreams.h). Without them the program
+    // could not say a word, so it does not start.
+    if (OpenClosedStandardStreams() < 0) {
+        return 1;
+    }
     SaverOptions options;
     std::string error;
     if (ParseSaverOptions(argc, argv, &options, &error) < 0) {
