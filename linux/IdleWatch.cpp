@@ -150,10 +150,13 @@ int RunIdleWatch(const SaverOptions& options, int argc, const char* const* argv,
     for (const std::string& word : SaverArgumentsWithoutIdle(argc, argv)) {
         watch.saverArguments.push_back(word);
     }
+    // An end signal ends the watcher at once while a source's display or bus may not
+    // answer; from the source's answer on, the loop takes it, to end the saver first.
     status = OpenFirstSource(options, launch.settings.idleSeconds * 1000, sources, count, &watch);
     if (status != 0) {
         return status;
     }
+    EndSignalsWait();
     const IdleSource& source = *watch.source;
     if (source.read(watch.state, &watch.now) < 0) {
         source.close(watch.state);
