@@ -73,6 +73,45 @@ TEST(IdleX11, CoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
     watcher.pid = 0;  // reaped by the cycle
 }
 
+// INT and HUP end the watcher and the saver it shows as TERM does, by that signal; so does
+// TERM before any idle period, with no saver yet.
+TEST(IdleX11, EndSignalsEndTheWatcherAndItsSaver) {
+    struct Case {
+        int line;
+        int signal;
+        bool covered;  // sent while the saver shows
+    } cases[] = {
+        {__LINE__, SIGINT, true},
+        {__LINE__, SIGHUP, true},
+        {__LINE__, SIGTERM, false},
+    };
+    std::string folder = MakeTestFolder("files");
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, strsignal(c.signal));
+        XServer server;
+        ASSERT_TRUE(StartXServer(&server, "320x240x24"));
+        XServerScope serverScope{&server};
+        SaverRun watcher = StartSaver(server, WatcherArguments(folder), {kNoBus});
+        SaverScope watcherScope{&watcher};
+        std::vector<pid_t> saver;
+        if (c.covered) {
+            ASSERT_TRUE(WaitUntil([&] { return (saver = ChildrenOf(watcher.pid)).size() == 1; }, kIdleMs + 3000));
+        } else {
+            usleep(500000);
+            ASSERT_TRUE(ChildrenOf(watcher.pid).empty());
+        }
+        long long sent = Now();
+        ASSERT_EQ(0, kill(watcher.pid, c.signal));
+        int status = 0;
+        ASSERT_TRUE(WaitForEnd(&watcher, 3000, &status));
+        EXPECT_LE(Now() - sent, 1000);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        if (c.covered) {
+            EXPECT_NE(0, kill(saver[0], 0)) << "the saver outlived the watcher";
+        }
+    }
+}
+
 // What X11 players do to keep the screen awake (XResetScreenSaver, as `xset s reset`, which
 // xdg-screensaver runs over and over) resets the server's idle time: no saver meanwhile,
 // and one a whole idle period after the last reset.
