@@ -250,4 +250,8 @@ TEST(IdleDesktops, KwinCoversAfterIdleEndsOnKeyComesBackAndEndsOnTerm) {
                              [&] { return RunInCompositor(kde.compositor, {VELLOMAR_IDLE_CLIENT, "key"}) == 0; }),
                    watcher.pid, started, kIdleMs);
     watcher.pid = 0;
+    // kwin offers both idle protocols: the newer one is taken.
+    std::string trace = SaverErrors(watcher);
+    EXPECT_NE(std::string::npos, trace.find(".get_idle_notification("));
+    EXPECT_EQ(std::string::npos, trace.find(".get_idle_timeout("));
 }
