@@ -34,6 +34,9 @@ inline void CheckIdleCycle(const IdleDesk& desk, pid_t watcher, long long starte
     EXPECT_LE(covered, idleMs + kSlackMs);
     ASSERT_EQ(1u, ChildrenOf(watcher).size());
 
+    // The key reaches the desktop somewhere between the two times (a helper program may
+    // take a while to end after it sent it).
+    long long keying = desk.now();
     ASSERT_TRUE(desk.key());
     long long keyed = desk.now();
     ASSERT_TRUE(desk.waitUntil([&] { return ChildrenOf(watcher).empty() && desk.uncovered(); }, 3000))
@@ -44,7 +47,7 @@ inline void CheckIdleCycle(const IdleDesk& desk, pid_t watcher, long long starte
 
     ASSERT_TRUE(desk.waitUntil(desk.covered, idleMs + 3 * kSlackMs)) << "not covered again";
     long long again = desk.now() - keyed;
-    EXPECT_GE(again, idleMs - 100);
+    EXPECT_GE(again + (keyed - keying), idleMs - 100);
     EXPECT_LE(again, idleMs + kSlackMs);
     std::vector<pid_t> saver = ChildrenOf(watcher);
     ASSERT_EQ(1u, saver.size());
