@@ -12,6 +12,7 @@
 #include "linux/CaptureFile.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandInput.h"
@@ -71,7 +72,8 @@ void NoteFolder() {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", w.folder->folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(w.folder->folder).c_str(),
+                problem.c_str());
     }
     w.folderProblem = problem;
     if (w.frameOutput) {
@@ -407,7 +409,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     w.display = wl_display_connect(nullptr);
     if (!w.display) {
         const char* name = getenv("WAYLAND_DISPLAY");
-        return FailLinuxSaver(std::string("cannot open the Wayland display '") + (name ? name : "") + "'");
+        return FailLinuxSaver("cannot open the Wayland display " + QuotedText(name ? name : ""));
     }
     // The reader starts before the globals are asked for, so that its first strips are
     // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
@@ -421,6 +423,8 @@ int RunWaylandSaver(const SaverOptions& options) {
         TearDown();
         return FailLinuxSaver("the Wayland compositor offers no surfaces to cover its outputs with");
     }
+    // The compositor answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     if (options.output) {
         WaylandOutput* named = nullptr;
         for (WaylandOutput* output : w.outputs) {
@@ -428,7 +432,7 @@ int RunWaylandSaver(const SaverOptions& options) {
         }
         if (!named) {
             TearDown();
-            return FailLinuxSaver(std::string("there is no output '") + options.output + "'");
+            return FailLinuxSaver("there is no output " + QuotedText(options.output));
         }
         // Laid out first, so that it is the one picked.
         w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));

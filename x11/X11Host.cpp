@@ -13,6 +13,7 @@
 #include "core/SaverSchedule.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverLaunch.h"
 #include "linux/SaverOptions.h"
 #include "x11/X11Errors.h"
@@ -202,7 +203,8 @@ void NoteFolder(bool paint) {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder->folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(x.folder->folder).c_str(),
+                problem.c_str());
     }
     x.folderProblem = problem;
     if (paint) {
@@ -290,7 +292,7 @@ int RunX11Saver(const SaverOptions& options) {
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return FailLinuxSaver(std::string("cannot open the display '") + (name ? name : "") + "'");
+        return FailLinuxSaver("cannot open the display " + QuotedText(name ? name : ""));
     }
     InstallQuietErrorHandlers();
     std::string error;
@@ -298,6 +300,8 @@ int RunX11Saver(const SaverOptions& options) {
         XCloseDisplay(x.display);
         return FailLinuxSaver(error);
     }
+    // The server answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     // As on Windows, a display that cannot show the colours never has its files read.
     StartLinuxReader(&x.model, launch, x.model.colorDepth);
     NoteFolder(false);
