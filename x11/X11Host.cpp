@@ -290,7 +290,10 @@ int RunX11Saver(const SaverOptions& options) {
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return FailLinuxSaver(std::string("cannot open the display '") + (name ? name : "") + "'");
+        if (!name || !*name) {
+            return FailLinuxSaver("no display is set (neither $WAYLAND_DISPLAY nor $DISPLAY)");
+        }
+        return FailLinuxSaver(std::string("cannot open the display '") + name + "'");
     }
     InstallQuietErrorHandlers();
     std::string error;

@@ -257,7 +257,7 @@ TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
 
 // What ends it other than the user: a folder typed wrong before anything covers the
 // screen, with the line that says why and status 2; the compositor's going while it runs,
-// at once, with status 1 (as the X11 program when its server goes).
+// at once, with status 1 and the one line that says so.
 TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
     Compositor sway;
@@ -284,5 +284,5 @@ TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
     StopCompositor(&sway);
     ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "still running 1 s after the compositor went";
     EXPECT_EQ(1, status);
-    EXPECT_EQ("", SaverErrors(run));
+    EXPECT_EQ("vellomar: the compositor has gone away\n", SaverErrors(run));
 }
