@@ -33,7 +33,7 @@ struct OutputSpec {
     int height;
     int x;
     int y;
-    int scale;
+    double scale;  // sway takes fractions; it tells clients the next whole number
 };
 
 struct Compositor {

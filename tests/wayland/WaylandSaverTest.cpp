@@ -52,8 +52,14 @@ TEST(WaylandSaver, FrameCaptureBandsAndOtherOutputs) {
     } cases[] = {
         {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, nullptr, 0},
         {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, "HEADLESS-2", 1},
-        // At scale 2 the buffer is at the output's device pixels: the same frame as at 1.
+        // At any scale the buffer is at the output's device pixels: the same frame as at 1,
+        // the desktop at its true size and place around it. (Sway tells clients the next
+        // whole scale; the sizes are whole logical pixels at the true one, as sway 1.7
+        // resamples a surface whose logical size is not.)
+        {__LINE__, {{800, 600, 0, 0, 1.25}}, nullptr, 0},
+        {__LINE__, {{900, 600, 0, 0, 1.5}}, nullptr, 0},
         {__LINE__, {{640, 480, 0, 0, 2}}, nullptr, 0},
+        {__LINE__, {{900, 600, 0, 0, 3}}, nullptr, 0},
     };
     std::string folder = MakeFixtureFolder();
     for (const Case& c : cases) {
