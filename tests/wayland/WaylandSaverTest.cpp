@@ -292,3 +292,24 @@ TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
     EXPECT_EQ(1, status);
     EXPECT_EQ("vellomar: the compositor has gone away\n", SaverErrors(run));
 }
+
+// Every seat is heard: a key typed on a second seat ends it. (wtype types on the last seat
+// the compositor announces, here seat1, which `swaymsg seat seat1 ...` makes while sway
+// runs; a seat named only in sway's config is not made until a device joins it.)
+TEST(WaylandSaver, AKeyOnASecondSeatEndsIt) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
+    ASSERT_EQ(0, RunInCompositor(sway, {"swaymsg", "seat", "seat1", "hide_cursor", "100000"}));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
+    ASSERT_TRUE(TypeKeys(sway, "x"));
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "a key on seat1 did not end it";
+    EXPECT_EQ(0, status);
+}
