@@ -1,10 +1,12 @@
 #include "linux/LinuxSettings.h"
 
 #include "core/SettingsStore.h"
+#include "linux/QuotedText.h"
 #include "linux/UserFolders.h"
 #include "platform/Platform.h"
 
 #include <limits.h>
+#include <stdio.h>
 
 namespace {
 
@@ -32,11 +34,24 @@ void LoadLinuxSettings(const SaverOptions& options, LinuxSettings* settings) {
     Override(kWidthSetting, options.width, &s.Width);
     Override(kHeightSetting, options.height, &s.Height);
 
+    // A file the profile functions pass over for its size reads as none: the user, who
+    // wrote settings into it, hears why they do not count.
+    char tooLong[PATH_MAX];
+    if (readFile && NativeProfileTooLong(file.fileName, tooLong, sizeof tooLong)) {
+        fprintf(stderr, "vellomar: the settings file %s is longer than %d KB and is not read\n",
+                QuotedText(tooLong).c_str(), NativeSmallFileLimit / 1024);
+    }
     char folder[PATH_MAX] = "";
+    settings->idleSeconds = kIdleSetting.defaultValue;
     if (readFile) {
         GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
                                  file.fileName);
+        // A UINT, as the five settings are read: "-5" is -5, and ends at the lowest.
+        settings->idleSeconds = LimitSetting(
+            kIdleSetting, (int)GetPrivateProfileIntA(file.section, kIdleSetting.key, kIdleSetting.defaultValue,
+                                                     file.fileName));
     }
+    Override(kIdleSetting, options.idleSeconds, &settings->idleSeconds);
     NativeHoldProfiles(false);
     std::string home = HomeFolder();
     settings->folder = ExpandHome(options.folder ? options.folder : folder[0] ? folder : kFolderDefault, home);

@@ -12,6 +12,7 @@
 #include "linux/CaptureFile.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandInput.h"
@@ -78,7 +79,8 @@ void NoteFolder() {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", w.folder->folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(w.folder->folder).c_str(),
+                problem.c_str());
     }
     w.folderProblem = problem;
     if (FrameSurface()) {
@@ -418,7 +420,7 @@ std::string OutputList() {
         const std::string& said = output->name.empty() ? output->description : output->name;
         list += (i ? ", " : "") + std::to_string(i + 1);
         if (!said.empty()) {
-            list += " '" + said + "'";
+            list += " " + QuotedText(said);
         }
     }
     return list.empty() ? "none" : list;
@@ -493,7 +495,7 @@ int RunWaylandSaver(const SaverOptions& options) {
             // libwayland then tries "wayland-0", which is what failed.
             return FailLinuxSaver("cannot open the Wayland display 'wayland-0' ($WAYLAND_DISPLAY is not set)");
         }
-        return FailLinuxSaver(std::string("cannot open the Wayland display '") + name + "'");
+        return FailLinuxSaver("cannot open the Wayland display " + QuotedText(name));
     }
     // The reader starts before the globals are asked for, so that its first strips are
     // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
@@ -507,13 +509,14 @@ int RunWaylandSaver(const SaverOptions& options) {
         TearDown();
         return FailLinuxSaver("the Wayland compositor offers no surfaces to cover its outputs with");
     }
+    // The compositor answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     if (options.output) {
         WaylandOutput* named = NamedOutput(options.output);
         if (!named) {
             std::string known = OutputList();
             TearDown();
-            return FailLinuxSaver(std::string("there is no output '") + options.output + "' (there are " + known +
-                                  ")");
+            return FailLinuxSaver("there is no output " + QuotedText(options.output) + " (there are " + known + ")");
         }
         // Laid out first, so that it is the one picked.
         w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));

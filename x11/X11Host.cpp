@@ -13,6 +13,7 @@
 #include "core/SaverSchedule.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverLaunch.h"
 #include "linux/SaverOptions.h"
 #include "x11/X11Errors.h"
@@ -202,7 +203,8 @@ void NoteFolder(bool paint) {
         return;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", x.folder->folder.c_str(), problem.c_str());
+        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(x.folder->folder).c_str(),
+                problem.c_str());
     }
     x.folderProblem = problem;
     if (paint) {
@@ -293,7 +295,7 @@ int RunX11Saver(const SaverOptions& options) {
         if (!name || !*name) {
             return FailLinuxSaver("no display is set (neither $WAYLAND_DISPLAY nor $DISPLAY)");
         }
-        return FailLinuxSaver(std::string("cannot open the display '") + name + "'");
+        return FailLinuxSaver("cannot open the display " + QuotedText(name));
     }
     InstallQuietErrorHandlers();
     std::string error;
@@ -301,6 +303,8 @@ int RunX11Saver(const SaverOptions& options) {
         XCloseDisplay(x.display);
         return FailLinuxSaver(error);
     }
+    // The server answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     // As on Windows, a display that cannot show the colours never has its files read.
     StartLinuxReader(&x.model, launch, x.model.colorDepth);
     NoteFolder(false);

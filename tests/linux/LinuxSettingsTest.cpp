@@ -83,6 +83,38 @@ TEST(LinuxSettings, FileUnderOptionsWithTheSameLimits) {
     }
 }
 
+// A file longer than the profile functions read is no file to them: the defaults, and a
+// line on standard error that says why. One of exactly the limit is read.
+TEST(LinuxSettings, AFileTooLongIsToldAndNotRead) {
+    const std::string kHead = "[Vellomar]\r\nDelay=100\r\n; ";
+    struct Case {
+        int line;
+        size_t size;
+        std::vector<const char*> arguments;
+        int delay;
+        bool told;
+    } cases[] = {
+        {__LINE__, 64 * 1024, {}, 100, false},
+        {__LINE__, 64 * 1024 + 1, {}, 5, true},
+        {__LINE__, 64 * 1024 + 1, {"-no-settings-file"}, 5, false},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        std::string file = kHead + std::string(c.size - kHead.size(), 'x');
+        testing::internal::CaptureStderr();
+        LinuxSettings s = Load(file.c_str(), c.arguments);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.delay, s.saver.Delay);
+        if (c.told) {
+            EXPECT_EQ(0u, errors.find("vellomar: the settings file '")) << errors;
+            EXPECT_NE(std::string::npos, errors.find("/vellomar.ini' is longer than 64 KB and is not read\n"))
+                << errors;
+        } else {
+            EXPECT_EQ("", errors);
+        }
+    }
+}
+
 TEST(LinuxSettings, CaptureFile) {
     EXPECT_EQ("/any/where.bmp", Load(nullptr, {"-capture", "/any/where.bmp"}).capture);
     std::string home = TempFolder();
@@ -169,5 +201,29 @@ TEST(LinuxSettings, HomeInFolderAndPicturesFromTheDesktopsFile) {
         unsetenv("XDG_CONFIG_HOME");
     } else {
         setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    }
+}
+
+TEST(LinuxSettings, IdleSecondsFromTheFileUnderOnIdlesNumber) {
+    struct Case {
+        int line;
+        const char* file;
+        std::vector<const char*> arguments;
+        int seconds;
+    } cases[] = {
+        {__LINE__, nullptr, {"-on-idle"}, 600},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle"}, 90},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "2"}, 2},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "-no-settings-file"}, 600},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=0\r\n", {"-on-idle"}, 1},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=-5\r\n", {"-on-idle"}, 1},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=999999\r\n", {"-on-idle"}, 86400},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "99999999999"}, 86400},
+        // A word reads as 0, as in the five settings, and ends at the lowest.
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=soon\r\n", {"-on-idle"}, 1},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        EXPECT_EQ(c.seconds, Load(c.file, c.arguments).idleSeconds);
     }
 }
