@@ -46,6 +46,9 @@ namespace {
 const int kStatusConnectionLost = 1;
 // How long the start waits for the outputs' pictures before the surfaces appear anyway.
 const int kDesktopCopyMs = 2000;
+// How long after a mode change the desktop is taken again: long enough for its clients
+// (the background, the panels) to have drawn at the new size.
+const int kModeSettleMs = 400;
 // The longest sleep of the loop: the folder's state is looked at again at least this often.
 const int kFolderLookMs = 1000;
 
@@ -130,12 +133,19 @@ void OnDone(void* data, wl_output*) {
     auto* output = static_cast<WaylandOutput*>(data);
     bool changed = output->announced && output->modeChanged;
     output->modeChanged = false;
-    if (!output->announced || changed) {
+    if (!output->announced) {
         output->announced = true;
         if (WaylandSaver.surfacesUp) {
-            DestroySurface(output);
             StartDesktopCopy(output);
         }
+    } else if (changed && WaylandSaver.surfacesUp) {
+        DestroySurface(output);
+        StopDesktopCopy(output);
+        output->desktop.clear();
+        output->desktopWidth = 0;
+        output->desktopHeight = 0;
+        output->copied = false;
+        output->retakeAt = GetTickCount64() + kModeSettleMs;
     }
 }
 
@@ -299,9 +309,17 @@ bool Pump(int timeoutMs) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
-// Surfaces for the outputs whose pictures are taken, and pictures for the new ones.
+// Surfaces for the outputs whose pictures are taken, and pictures for those whose mode
+// changed a while ago.
 void PlaceSurfaces() {
     WaylandSaverRecord& w = WaylandSaver;
+    ULONGLONG now = GetTickCount64();
+    for (WaylandOutput* output : w.outputs) {
+        if (output->retakeAt && now >= output->retakeAt) {
+            output->retakeAt = 0;
+            StartDesktopCopy(output);
+        }
+    }
     for (WaylandOutput* output : w.outputs) {
         if (output->announced && output->copied && !output->surface && !output->coveredBy && !output->closed) {
             CreateSurface(output);
@@ -350,6 +368,11 @@ void Run() {
         if (!w.stepWanted) {
             int wait = SaverDeadlinesWaitMs(&w.deadlines, &w.model, GetTickCount64());
             timeout = wait >= 0 && wait < timeout ? wait : timeout;
+        }
+        for (const WaylandOutput* output : w.outputs) {
+            if (output->retakeAt) {
+                timeout = std::min(timeout, MsUntil(GetTickCount64(), output->retakeAt));
+            }
         }
         if (!Pump(timeout)) {
             LoseCompositor();

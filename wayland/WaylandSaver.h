@@ -60,6 +60,9 @@ struct WaylandOutput {
     WaylandBuffer copyBuffer;
     bool copyYInverted;
     bool copied;  // the picture was taken, or it is known that it cannot be
+    // After a mode change, when the picture is to be taken again (GetTickCount64), 0 when
+    // none waits: the desktop's clients need a moment to draw at the new size.
+    ULONGLONG retakeAt;
 
     wl_surface* surface;
     zwlr_layer_surface_v1* layer;  // with the layer shell, else the xdg pair below

@@ -313,3 +313,42 @@ TEST(WaylandSaver, AKeyOnASecondSeatEndsIt) {
     ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "a key on seat1 did not end it";
     EXPECT_EQ(0, status);
 }
+
+// Outputs that change while it runs: after a mode change the desktop is taken again and
+// the frame laid out again at the new size (its bytes go on where the stream was), the
+// bands the desktop at that size; an output
+// disabled takes its surface away and the saver goes on over the others.
+TEST(WaylandSaver, AModeChangeAndAnOutputDisabledWhileItRuns) {
+    if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    Compositor sway;
+    ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, 2));
+    Picture before;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent),
+                             before)) << SaverErrors(run);
+
+    ASSERT_EQ(0, RunInCompositor(sway, {"swaymsg", "output", OutputName(0), "resolution", "800x600"}));
+    RECT frame = LayoutFrameRect(800, 600, kWidthPercent, kHeightPercent);
+    Picture resized;
+    ASSERT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(0), &resized) && resized.width == 800; }, 3000));
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, resized)) << SaverErrors(run);
+    ASSERT_TRUE(TypeKeys(sway, "p"));
+    Picture held;
+    ASSERT_TRUE(GrabSettled(sway, OutputName(0), &held));
+
+    ASSERT_EQ(0, RunInCompositor(sway, {"swaymsg", "output", OutputName(1), "disable"}));
+    usleep(300000);
+    int status = -1;
+    ASSERT_FALSE(WaitForExit(&run, 10, &status)) << "ended when an output went: " << SaverErrors(run);
+    ASSERT_TRUE(TypeKeys(sway, "x"));
+    ASSERT_TRUE(WaitForExit(&run, 1000, &status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", SaverErrors(run));
+    Picture after;
+    ASSERT_TRUE(GrabSettled(sway, OutputName(0), &after));
+    std::string where;
+    EXPECT_TRUE(SameOutside(held, after, frame, &where)) << "bands after the mode change: " << where;
+}
