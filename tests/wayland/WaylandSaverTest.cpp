@@ -52,6 +52,8 @@ TEST(WaylandSaver, FrameCaptureBandsAndOtherOutputs) {
     } cases[] = {
         {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, nullptr, 0},
         {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, "HEADLESS-2", 1},
+        // Where outputs have no names (wl_output before version 4) they have descriptions.
+        {__LINE__, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, "Headless output 2", 1},
         // At any scale the buffer is at the output's device pixels: the same frame as at 1,
         // the desktop at its true size and place around it. (Sway tells clients the next
         // whole scale; the sizes are whole logical pixels at the true one, as sway 1.7
@@ -261,8 +263,8 @@ TEST(WaylandSaver, AFolderThatGoesIsToldOnTheFrameOutput) {
     EXPECT_TRUE(SamePicture(other, before, &where)) << where;
 }
 
-// What ends it other than the user: a folder typed wrong before anything covers the
-// screen, with the line that says why and status 2; the compositor's going while it runs,
+// What ends it other than the user: a folder typed wrong or an output it does not have,
+// before anything covers the screen, with the line that says why and status 2; the compositor's going while it runs,
 // at once, with status 1 and the one line that says so.
 TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
@@ -281,8 +283,15 @@ TEST(WaylandSaver, AFolderTypedWrongAndALostCompositorEndIt) {
     ASSERT_TRUE(GrabOutput(sway, OutputName(0), &after));
     std::string where;
     EXPECT_TRUE(SamePicture(after, before, &where)) << where;
-
+    // An output it does not have: the line lists those it has, by number and name.
     std::string folder = MakeFixtureFolder();
+    std::vector<std::string> arguments = SaverArguments(folder, capture);
+    arguments.insert(arguments.end(), {"-output", "HDMI-A-1"});
+    ASSERT_TRUE(StartSaver(sway, arguments, &wrong));
+    ASSERT_TRUE(WaitForExit(&wrong, 2000, &status));
+    EXPECT_EQ(2, status);
+    EXPECT_EQ("vellomar: there is no output 'HDMI-A-1' (there are 1 'HEADLESS-1')\n", SaverErrors(wrong));
+
     SaverRun run;
     ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, capture), &run));
     RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
