@@ -3,7 +3,7 @@
 // the same frame bits, the bands and every other output show what they showed before;
 // P holds, R resumes, C during a hold writes the capture; any other key, a button or a
 // move past the slack ends it with status 0 within a second; an output that comes while
-// it runs is covered too; the idle daemon starts it.
+// it runs is covered too; the idle daemon starts it, and the locker after it on time.
 #include "tests/linux/MessageShape.h"
 #include "tests/wayland/WaylandRig.h"
 
@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -200,9 +203,28 @@ TEST(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
     EXPECT_EQ(0, status);
 }
 
-// swayidle starts it after its timeout, as the README's line does, and a key ends it.
-TEST(WaylandSaver, TheIdleDaemonStartsIt) {
+// True while a process runs whose command line (its words each ended by a zero byte)
+// holds `words`.
+bool ProcessWithWords(const std::string& words) {
+    DIR* proc = opendir("/proc");
+    bool found = false;
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        std::string line;
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' &&
+            ReadWholeFile(std::string("/proc/") + entry->d_name + "/cmdline", &line)) {
+            found = found || line.find(words) != std::string::npos;
+        }
+    }
+    if (proc) closedir(proc);
+    return found;
+}
+
+// The idle recipe with a locker, as the manual gives it: swayidle without -w starts the
+// saver after its timeout and the locker after its own while the saver still runs (with
+// -w the lock would wait for the saver's end); a key ends the saver and the lock is there.
+TEST(WaylandSaver, TheIdleRecipeStartsItAndLocksOnTime) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
+    if (RunInCompositor(Compositor(), {"swaylock", "-v"}) != 0) GTEST_SKIP() << "no swaylock here";
     Compositor sway;
     ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
     Picture before;
@@ -210,9 +232,13 @@ TEST(WaylandSaver, TheIdleDaemonStartsIt) {
     std::string folder = MakeFixtureFolder();
     std::string command = std::string(VELLOMAR_PROGRAM) + " -no-settings-file -folder " + folder + " -rows 7 -delay 30 -width " +
                           std::to_string(kWidthPercent) + " -height " + std::to_string(kHeightPercent);
+    // A colour of this test's own: the lock it starts is found among the machine's processes.
+    char colour[8];
+    snprintf(colour, sizeof colour, "%06x", (unsigned)(getpid() * 2654435761u) & 0xffffffu);
     SaverRun idle;
     long long start = NowMs();
-    ASSERT_TRUE(StartProgram(sway, {"swayidle", "-w", "timeout", "1", command}, &idle));
+    ASSERT_TRUE(StartProgram(sway, {"swayidle", "timeout", "1", command, "timeout", "2",
+                                    std::string("swaylock -c ") + colour}, &idle));
     RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
     usleep(500000);
     Picture early;
@@ -221,10 +247,18 @@ TEST(WaylandSaver, TheIdleDaemonStartsIt) {
     EXPECT_TRUE(SamePicture(early, before, &where)) << "started before its timeout";
     ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << "not started";
     std::cout << "  shown " << NowMs() - start << " ms after swayidle started\n";
+    // The lock itself, not swayidle's words for it (one word there).
+    std::string lockWords = std::string("swaylock") + '\0' + "-c" + '\0' + colour + '\0';
+    EXPECT_TRUE(WaitUntil([&] { return ProcessWithWords(lockWords); }, 3000))
+        << "the lock did not come while the saver ran";
+    Picture covered;
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &covered));
+    EXPECT_NE(before.At(frame.left, frame.bottom - 1), covered.At(frame.left, frame.bottom - 1)) << "the saver ended";
     ASSERT_TRUE(TypeKeys(sway, "x"));
+    uint32_t lock = (uint32_t)strtoul(colour, nullptr, 16);
     Picture after;
-    EXPECT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(0), &after) && after.pixels == before.pixels; },
-                          1000)) << "the key did not end it";
+    EXPECT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(0), &after) && after.At(0, 0) == lock; }, 1000))
+        << "the lock is not there after the key";
 }
 
 // A folder that goes away while it runs: the frame's output shows the reason instead of the
