@@ -22,6 +22,7 @@
 
 #include "protocols/fractional-scale.h"
 #include "protocols/viewporter.h"
+#include "protocols/xdg-output.h"
 #include "protocols/wlr-screencopy.h"
 #include "protocols/xdg-shell.h"
 #define namespace namespace_
@@ -101,8 +102,33 @@ void CapturePicture() {
 void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                 int32_t) {
     auto* output = static_cast<WaylandOutput*>(data);
+    if (!output->xdgOutput) {
+        output->x = x;
+        output->y = y;
+    }
+}
+
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* output = static_cast<WaylandOutput*>(data);
     output->x = x;
     output->y = y;
+}
+
+void OnLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputName(void*, zxdg_output_v1*, const char*) {}
+void OnXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                    OnXdgOutputName, OnXdgOutputDescription};
+
+// The compositor's word on where the output lies, where it has xdg-output.
+void WatchXdgOutput(WaylandOutput* output) {
+    WaylandSaverRecord& w = WaylandSaver;
+    if (w.xdgOutputs && !output->xdgOutput) {
+        output->xdgOutput = zxdg_output_manager_v1_get_xdg_output(w.xdgOutputs, output->output);
+        zxdg_output_v1_add_listener(output->xdgOutput, &kXdgOutputListener, output);
+    }
 }
 
 void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
@@ -154,6 +180,9 @@ const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale,
 void FreeOutput(WaylandOutput* output) {
     DestroySurface(output);
     StopDesktopCopy(output);
+    if (output->xdgOutput) {
+        zxdg_output_v1_destroy(output->xdgOutput);
+    }
     if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
         wl_output_release(output->output);
     } else {
@@ -201,6 +230,11 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
     } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !w.screencopy) {
         w.screencopy = Bind<zwlr_screencopy_manager_v1>(registry, name, &zwlr_screencopy_manager_v1_interface,
                                                         version, 3);
+    } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !w.xdgOutputs) {
+        w.xdgOutputs = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+        for (WaylandOutput* output : w.outputs) {
+            WatchXdgOutput(output);
+        }
     } else if (strcmp(interface, wp_viewporter_interface.name) == 0 && !w.viewporter) {
         w.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !w.fractionalScale) {
@@ -219,6 +253,7 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
         output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
         wl_output_add_listener(output->output, &kOutputListener, output);
         w.outputs.push_back(output);
+        WatchXdgOutput(output);
     }
 }
 

@@ -27,6 +27,8 @@ struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 struct zwlr_screencopy_manager_v1;
 struct zwlr_screencopy_frame_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct wp_viewporter;
 struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
@@ -41,9 +43,11 @@ enum {
 struct WaylandOutput {
     uint32_t global;  // the registry's name of the wl_output
     wl_output* output;
+    zxdg_output_v1* xdgOutput;  // where the compositor says where its outputs lie
     std::string name;  // "HEADLESS-1"; empty until the compositor says (wl_output 4)
     std::string description;  // "Virtual-1 (1024x768)"; empty where the compositor says none
-    int x;             // where it lies in the compositor's space (logical pixels)
+    int x;             // where it lies in the compositor's space (logical pixels; the
+                       // xdg output's word wins over wl_output's, which some leave at 0)
     int y;
     int modeWidth;     // its current mode, in device pixels
     int modeHeight;
@@ -80,6 +84,7 @@ struct WaylandOutput {
     int bufferWidth;   // the size its buffers are drawn at, in device pixels
     int bufferHeight;
     int bufferScale;   // wl_surface's integer scale, where no viewport maps the buffer
+    int spareColumns;  // device pixels right of the window's geometry (SizeBuffers)
     // The output whose surface spans this one too (a kiosk's full-screen toplevel over
     // the whole layout): this one then has no surface of its own.
     WaylandOutput* coveredBy;
@@ -122,6 +127,7 @@ struct WaylandSaverRecord {
     xdg_wm_base* wmBase;
     zwlr_layer_shell_v1* layerShell;
     zwlr_screencopy_manager_v1* screencopy;
+    zxdg_output_manager_v1* xdgOutputs;
     wp_viewporter* viewporter;
     wp_fractional_scale_manager_v1* fractionalScale;
     std::vector<WaylandSeat*> seats;  // every seat: a key or the pointer on any ends the saver

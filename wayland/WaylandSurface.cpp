@@ -111,6 +111,18 @@ void SizeBuffers(WaylandOutput* output) {
         output->bufferWidth = width * scale;
         output->bufferHeight = height * scale;
     }
+    // A compositor may put a full-screen buffer of exactly the output's size on the output
+    // as it is, without composing it (direct scan-out). Headless cage does, and its screen
+    // copy then reads such a still picture as plain black: the picture a user's screen
+    // tool or a test reads is only there in the frames we commit. A buffer one pixel wider
+    // than the window's geometry (the spare column lies outside the output) is composed
+    // like any window. Only where no viewport maps the buffer: the compositors that have
+    // one (sway, KDE, GNOME, weston) compose it anyway.
+    output->spareColumns = 0;
+    if (!w.viewporter && output->xdgSurface && !Spans(*output)) {
+        output->spareColumns = output->bufferScale;
+        output->bufferWidth += output->spareColumns;
+    }
 }
 
 int BufferWidth(const WaylandOutput& output) {
@@ -622,6 +634,9 @@ int DrawSurface(WaylandOutput* output) {
     } else {
         wl_surface_set_buffer_scale(output->surface, output->bufferScale);
     }
+    if (output->spareColumns > 0) {
+        xdg_surface_set_window_geometry(output->xdgSurface, 0, 0, output->width, output->height);
+    }
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     if (damage.right > damage.left) {
         wl_surface_damage_buffer(output->surface, damage.left, damage.top, damage.right - damage.left,
@@ -641,7 +656,7 @@ WaylandOutput* FrameSurface(void) {
 
 RECT OutputArea(const WaylandOutput& surface, const WaylandOutput& output) {
     if (&output == &surface && !Spans(surface)) {
-        return RECT{0, 0, surface.bufferWidth, surface.bufferHeight};
+        return RECT{0, 0, surface.bufferWidth - surface.spareColumns, surface.bufferHeight};
     }
     int left = 0;
     int top = 0;

@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -394,4 +395,49 @@ TEST(WaylandSaver, AModeChangeAndAnOutputDisabledWhileItRuns) {
     ASSERT_TRUE(GrabSettled(sway, OutputName(0), &after));
     std::string where;
     EXPECT_TRUE(SameOutside(held, after, frame, &where)) << "bands after the mode change: " << where;
+}
+
+// Under a kiosk: cage configures its one toplevel first at 0x0 and then at its size, and
+// with two outputs gives each full-screen toplevel the whole layout. A still frame (each
+// step replaces it whole, one step in 30 s) is on one output within 3 s, a frame of the
+// stream in order; everything else shows the desktop cage had (plain black).
+TEST(WaylandSaver, UnderAKioskTheStillFrameShows) {
+    if (!CanRunCage()) GTEST_SKIP() << "no cage and grim here";
+    std::string folder = MakeFixtureFolder();
+    const int kWidth = 1280;
+    const int kHeight = 720;
+    RECT frame = LayoutFrameRect(kWidth, kHeight, kWidthPercent, kHeightPercent);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    for (int outputs : {1, 2}) {
+        const testing::ScopedTrace row(__FILE__, __LINE__, std::to_string(outputs) + " output(s)");
+        Compositor cage;
+        long long start = NowMs();
+        ASSERT_TRUE(StartCage(&cage, outputs, {VELLOMAR_PROGRAM, "-no-settings-file", "-folder", folder, "-delay",
+                                               "30000", "-rows", "10000", "-width", std::to_string(kWidthPercent),
+                                               "-height", std::to_string(kHeightPercent)}));
+        // Read 2.5 s after the start, long after the last commit: what a kiosk shows of a
+        // still surface, not what it showed while the surface was being committed.
+        usleep((useconds_t)std::max(0LL, 2500 - (NowMs() - start)) * 1000);
+        std::vector<Picture> shown(outputs);
+        int withFrame = -1;
+        for (int i = 0; i < outputs; i++) {
+            ASSERT_TRUE(GrabOutput(cage, OutputName(i), &shown[i]));
+            ASSERT_EQ(kWidth, shown[i].width);
+            if (shown[i].At(frame.left, frame.bottom - 1) != 0) withFrame = i;
+        }
+        ASSERT_LE(0, withFrame) << "no frame 2.5 s after the start";
+        std::vector<BYTE> bits;
+        // The first or (laid out again when the kiosk gave the layout's size) the second.
+        EXPECT_LE(0, MatchingSteps(PartOf(shown[withFrame], frame), folder, width, height, 10000, 1, &bits))
+            << "not a frame of the stream in order";
+        Picture black = {kWidth, kHeight, std::vector<uint32_t>((size_t)kWidth * kHeight, 0)};
+        std::string where;
+        EXPECT_TRUE(SameOutside(shown[withFrame], black, frame, &where)) << "bands: " << where;
+        for (int i = 0; i < outputs; i++) {
+            if (i != withFrame) {
+                EXPECT_TRUE(SamePicture(shown[i], black, &where)) << OutputName(i) << ": " << where;
+            }
+        }
+    }
 }
