@@ -6,7 +6,6 @@
 #include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "core/SaverModel.h"
-#include "linux/CaptureFile.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
 #include "linux/PixelFormat.h"
@@ -205,7 +204,6 @@ void PaintMessage(const std::string& text) {
 
 // The meter's two lines, each padded to one width so that a shorter line covers a longer
 // one, white on black in the fixed font, a little way in from the lower left corner.
-const int kFpsMargin = 10;
 const int kFpsColumns = 12;
 
 RECT FpsBox() {
@@ -215,8 +213,8 @@ RECT FpsBox() {
     }
     int lineHeight = x.font->ascent + x.font->descent;
     int width = kFpsColumns * (x.font->max_bounds.width > 0 ? x.font->max_bounds.width : 6);
-    int bottom = x.height - kFpsMargin;
-    return RECT{kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
+    int bottom = x.height - FpsMarginPixels;
+    return RECT{FpsMarginPixels, bottom - 2 * lineHeight, FpsMarginPixels + width, bottom};
 }
 
 void DrawFps() {
@@ -313,12 +311,6 @@ void PaintArea(int left, int top, int width, int height) {
 
 }  // namespace
 
-void StartFpsMeter(void) {
-    X11SaverRecord& x = X11Saver;
-    x.showFps = true;
-    FpsMeterStart(&x.fps, GetTickCount64(), ProcessCpuSeconds());
-}
-
 bool PictureShowsFrame(void) {
     return SaverModelShowsFrame(&X11Saver.model);
 }
@@ -378,8 +370,7 @@ void StepPicture(void) {
     if (box.right > box.left) {
         PaintArea(box.left, box.top, box.right - box.left, box.bottom - box.top);
     }
-    int rows = SaverModelStep(&m);
-    SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
+    int rows = LinuxSaverHostTakeSteps(&x, m.frame.height);
     if (rows <= 0) {
         DrawFps();
         return;
@@ -390,16 +381,8 @@ void StepPicture(void) {
         XCopyArea(x.display, x.window, x.window, x.gc, frame.left, frame.top + rows, (unsigned)m.frame.width,
                   (unsigned)keep, frame.left, frame.top);
     }
-    PutFrameRows(keep, rows);
-    if (x.showFps) {
-        FpsMeterStep(&x.fps, GetTickCount64(), ProcessCpuSeconds());
-        DrawFps();
-    }
-}
-
-int CapturePicture(void) {
-    X11SaverRecord& x = X11Saver;
-    return CaptureHeldFrame(&x.model, x.capturePath, PictureShowsMessage());
+    PutFrameRows(keep > 0 ? keep : 0, keep > 0 ? rows : m.frame.height);
+    DrawFps();
 }
 
 void FreePicture(void) {
