@@ -110,6 +110,11 @@ int LinuxSaverHostRun(LinuxSaverHost* host, const LinuxDisplayTable& table) {
             table.drawAll(host);
         }
         CountDueSteps(host);
+        // A message is the display's whole say: the steps that come due meanwhile are not
+        // taken, and the picture comes back whole, from the frame bits, once it goes.
+        if (host->stepsDue > 0 && table.showsMessage(host)) {
+            host->stepsDue = 0;
+        }
         if (host->stepsDue > 0) {
             table.drawSteps(host);
         }

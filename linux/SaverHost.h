@@ -31,7 +31,8 @@
 struct LinuxSaverHost;
 
 // What only the display does, asked by the loop in this order at every wake-up: update,
-// (drawAll when the folder's state changed), drawSteps while steps are due, wait.
+// (drawAll when the folder's state changed), drawSteps while steps are due and no message
+// shows, wait.
 struct LinuxDisplayTable {
     // Handles what the display has sent so far (input, exposes, new sizes) and draws what
     // that asks for, without waiting.

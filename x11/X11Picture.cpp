@@ -357,11 +357,6 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    // A step would draw the frame over the message; the picture comes back whole, from
-    // the frame bits, once the message goes.
-    if (PictureShowsMessage()) {
-        return;
-    }
     // A step whose strip the reader has not got ready yet leaves the screen as it is; the
     // loop tries it again soon.
     // The meter lies over the picture: what it covers is put back first, so that the copy

@@ -16,8 +16,8 @@ void SetupPicture(void);
 // Draws what lies inside the rectangle (window coordinates).
 void PaintPicture(int x, int y, int width, int height);
 // The steps due (LinuxSaverHostTakeSteps): the frame bits move up, the server moves the
-// shown rows up, and only the new strip is sent. Nothing without a stream (or frame bits), or while a message
-// shows.
+// shown rows up, and only the new strip is sent. Nothing without a stream (or frame
+// bits); the host asks for none while a message shows.
 void StepPicture(void);
 // Frees the frame bits, the image and the stream.
 void FreePicture(void);

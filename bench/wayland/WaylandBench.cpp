@@ -65,6 +65,7 @@ namespace {
 
 const int kFileRows = kCountingRows;
 const int kSampleMs = 40;     // at 60 steps a second a whole frame a step cannot wrap between samples
+const int kX11SampleMs = 10;
 const int kSettleMs = 1000;
 const int kDelayMs = 5;
 const double kRefreshHz = 60;  // headless sway's outputs
@@ -447,7 +448,8 @@ long X11BottomRowNumber(Display* display, const RECT& frame) {
 }
 
 // The X11 program's steps a second over the same file, counted as on Wayland from the
-// frame's bottom row every 40 ms; -1 when a sample was no row of the file.
+// frame's bottom row, but every 10 ms: at 4K a whole frame a step at 200 steps a second
+// goes round the file's rows in 38 ms. -1 when a sample was no row of the file.
 double X11StepsASecond(const XServer& server, const std::string& vellomar, const RECT& frame, int rowsPerStep,
                        const std::vector<std::string>& arguments, double seconds) {
     SaverRun run = StartSaver(server, arguments, {}, {}, vellomar);
@@ -457,7 +459,7 @@ double X11StepsASecond(const XServer& server, const std::string& vellomar, const
     double rows = 0;
     bool lost = last < 0 || last >= kFileRows;
     while (!lost && Seconds() - t0 < seconds) {
-        usleep(kSampleMs * 1000);
+        usleep(kX11SampleMs * 1000);
         long now = X11BottomRowNumber(server.display, frame);
         long moved = ((now - last) % kFileRows + kFileRows) % kFileRows;
         lost = now < 0 || now >= kFileRows || moved % rowsPerStep != 0;
