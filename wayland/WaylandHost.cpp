@@ -328,6 +328,8 @@ WaylandOutput* OutputOfSurface(wl_surface* surface) {
 
 int RunWaylandSaver(const SaverOptions& options) {
     WaylandSaverRecord& w = WaylandSaver;
+    // Nothing of an earlier run in this process is kept.
+    w = WaylandSaverRecord();
     LinuxLaunch launch;
     int status = LinuxSaverHostLaunch(&w, options, true, &launch);
     if (status != 0) {

@@ -194,6 +194,8 @@ const LinuxDisplayTable kX11Display = {Update, DrawAll, DrawSteps, ShowsMessage,
 
 int RunX11Saver(const SaverOptions& options) {
     X11SaverRecord& x = X11Saver;
+    // Nothing of an earlier run in this process is kept.
+    x = X11SaverRecord();
     // Under the framework a folder that cannot be read is told in the window, and the
     // program waits for the folder to come.
     LinuxLaunch launch;
