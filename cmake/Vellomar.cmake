@@ -109,6 +109,7 @@ endfunction()
 # measure real time, they never run beside each other. Every test gets the platform's
 # test layer (platform/CMakeLists.txt). WRAPPER: a command that runs the test (and the
 # emulator, for the Windows builds) as its arguments, to set something up around it.
+# Native tests draw text in the tests' own font, not the machine's (tests/CMakeLists.txt).
 function(vellomar_test name)
   cmake_parse_arguments(ARG "NATIVE_ONLY;WIN32_ONLY;NO_GTEST;USES_SAVER" "SCREEN;MONITORS;TIMEOUT" "SOURCES;LIBS;ARGS;ENV;WRAPPER" ${ARGN})
   if(ARG_NATIVE_ONLY AND VELLOMAR_WIN32)
@@ -138,6 +139,9 @@ function(vellomar_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "VELLOMAR_WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template;VELLOMAR_WINE_ARCH=${VELLOMAR_WINE_ARCH};VELLOMAR_SCREEN=${ARG_SCREEN};VELLOMAR_MONITORS=${ARG_MONITORS};${ARG_ENV}")
+  if(VELLOMAR_TEST_FONTCONFIG)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "FONTCONFIG_FILE=${VELLOMAR_TEST_FONTCONFIG}")
+  endif()
   if(ARG_USES_SAVER AND TARGET vellomar_scr)
     add_dependencies(${name} vellomar_scr)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vellomar_system)

@@ -1,5 +1,5 @@
 // The bytes read ahead of the caller, in the stream's order, in a ring of fixed size. No
-// threads: the reader (StreamReader.cpp) guards it.
+// threads: the reader (StreamReaderRecord.h) guards it.
 //
 //   0            start               start + filled          capacity
 //   |....free....|######## filled ########|.......free.......|

@@ -203,6 +203,7 @@ int WalkerNextFile(DirWalker* walker, char* out, int outSize) {
         if (!IsNotOnDisk(walker->findData) &&
             WalkerFilePath(walker, walker->findData.cFileName, out, outSize) > 0) {
             walker->listedSize = (ULONGLONG)walker->findData.nFileSizeHigh << 32 | walker->findData.nFileSizeLow;
+            walker->listedLink = (walker->findData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             return WalkerAdvance(walker);
         }
         int result = WalkerAdvance(walker);

@@ -22,6 +22,9 @@ struct DirWalker {
     // The size the listing gave for the file that WalkerNextFile handed out last: a hint
     // (the file may have changed since), and 0 for a file the listing shows empty.
     ULONGLONG listedSize;
+    // That file carries the reparse-point attribute: on NTFS a file symbolic link, whose
+    // listed size is the link's own (0), not its target's.
+    bool listedLink;
 };
 
 // Results: > 0 more to come, 0 the end (or nothing done), < 0 a listing failed. A null
@@ -33,7 +36,8 @@ DirWalker* WalkerCreate(const char* rootPath, const char* name);
 // Writes the next file's path into out: 1 and the walk goes on; 0 with a path written for
 // the LAST file; 0 with out untouched when the walk ended without a further file; -1 when
 // a listing failed (with the path written if it failed after that file). After 0 or less
-// only WalkerDestroy is left. The file's size as listed is then in listedSize.
+// only WalkerDestroy is left. The file's size as listed is then in listedSize, and
+// whether it is a link in listedLink.
 int WalkerNextFile(DirWalker* walker, char* out, int outSize);
 // Closes every listing and frees the walker; returns null.
 DirWalker* WalkerDestroy(DirWalker* walker);

@@ -71,8 +71,11 @@ int CursorNextFile(FileCursor* cursor, LONG* size) {
         // its handle and its close are three round trips to the wineserver, for no bytes.
         // One that has grown since it was listed is read by the next pass, as one that grew
         // just after its open would be. A listed size above 0 is only a hint: what counts is
-        // the size measured on the open file, which the stream's bytes follow.
-        if (cursor->walker->listedSize != 0 && OpenNonEmptyFile(&cursor->file, cursor->path, size) == 1) {
+        // the size measured on the open file, which the stream's bytes follow. A file link
+        // is opened whatever its listed size: NTFS lists the link's own, 0, and the open
+        // reads through the link to its target (Wine lists the target's size).
+        bool mayHoldBytes = cursor->walker->listedSize != 0 || cursor->walker->listedLink;
+        if (mayHoldBytes && OpenNonEmptyFile(&cursor->file, cursor->path, size) == 1) {
             return 1;
         }
         if (cursor->exhausted) {

@@ -36,6 +36,29 @@ int SkipSpaces(const char* text, int at) {
     return at;
 }
 
+// Past the UTF-8 character at `at`, not past `end`: its first byte and the continuation
+// bytes (10xxxxxx) after it, so that a line never ends inside a character.
+int CharacterEnd(const char* text, int at, int end) {
+    at++;
+    while (at < end && (text[at] & 0xc0) == 0x80) {
+        at++;
+    }
+    return at;
+}
+
+// The end of as many characters of the word at .. end as fit `width`, at least one.
+int FittingPart(const char* text, int at, int end, int width, SaverTextWidth measure, void* context) {
+    int fit = CharacterEnd(text, at, end);
+    while (fit < end) {
+        int next = CharacterEnd(text, fit, end);
+        if (measure(context, text + at, next - at) > width) {
+            break;
+        }
+        fit = next;
+    }
+    return fit;
+}
+
 }  // namespace
 
 int SaverMessageText(const SaverModel* model, const SaverMessageFacts& facts, char* out, int size) {
@@ -67,7 +90,10 @@ int SaverWrapText(const char* text, int width, SaverTextWidth measure, void* con
     int at = SkipSpaces(text, 0);
     while (text[at] && count < most) {
         int end = WordEnd(text, at);
-        for (;;) {
+        if (measure(context, text + at, end - at) > width) {
+            end = FittingPart(text, at, end, width, measure, context);
+        }
+        while (text[end] == ' ') {
             int next = SkipSpaces(text, end);
             if (!text[next]) {
                 break;

@@ -30,7 +30,9 @@ struct SaverTextLine {
 // The width of `length` bytes from `run` in the front end's units (its font's pixels).
 typedef int (*SaverTextWidth)(void* context, const char* run, int length);
 // Breaks `text` between words (at spaces) into lines no wider than `width`: as many words
-// a line as fit, at least one however narrow; the spaces between lines belong to none.
+// a line as fit; a word wider than a line alone (a long folder's name) is broken between
+// its UTF-8 characters, at least one a line however narrow. The spaces between lines
+// belong to none.
 // Stores each line's place in `text` in `lines`, up to `most` of them: the number stored.
 int SaverWrapText(const char* text, int width, SaverTextWidth measure, void* context, SaverTextLine* lines,
                   int most);

@@ -2,6 +2,7 @@
 
 #include "core/StringIds.h"
 
+#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -12,16 +13,56 @@ const int kDriveTextSize = 50;
 const char kUserFolderVariable[] = "APPDATA";
 const char kUserFolderName[] = "\\Vellomar\\";
 
-// GetPrivateProfileIntA gives the number as a UINT; the settings are signed, so a value
-// such as "-5" reads as -5 and ends at the key's minimum. The Windows folder's value is
-// the default of the user's file.
-int Read(const SettingsFile& file, const SettingRange& setting) {
-    UINT value = GetPrivateProfileIntA(file.section, setting.key, setting.defaultValue,
-                                       file.fileName);
-    if (file.userFileName[0]) {
-        value = GetPrivateProfileIntA(file.section, setting.key, (INT)value, file.userFileName);
+// A value's text is at most this long; a longer one is cut to it (a number that long is
+// past every limit anyway).
+const int kNumberTextSize = 64;
+
+// The text of a number as the platform's profile functions read one: an optional sign,
+// then "0x", "0o" or "0b" for base 16, 8 or 2, else decimal, and digits up to the first
+// that does not belong; no digit at all is 0. Where the platform's own reading wraps
+// around in 32 bits (4294967296 would be 0, and 4294967295 -1), this one stops at the
+// ends of the int range, so that a number too large for its setting ends at its largest
+// and one too small at its smallest.
+int ParseNumber(const char* text) {
+    const char* c = text;
+    bool negative = false;
+    if (*c == '-' || *c == '+') {
+        negative = *c == '-';
+        c++;
     }
-    return LimitSetting(setting, (int)value);
+    int base = 10;
+    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'o' || c[1] == 'b')) {
+        base = c[1] == 'x' ? 16 : c[1] == 'o' ? 8 : 2;
+        c += 2;
+    }
+    const long long kBeyond = (long long)INT_MAX + 1;
+    long long magnitude = 0;
+    for (;; c++) {
+        int digit = *c >= '0' && *c <= '9'   ? *c - '0'
+                    : *c >= 'a' && *c <= 'z' ? *c - 'a' + 10
+                    : *c >= 'A' && *c <= 'Z' ? *c - 'A' + 10
+                                             : base;
+        if (digit >= base) {
+            break;
+        }
+        magnitude = magnitude * base + digit;
+        magnitude = magnitude > kBeyond ? kBeyond : magnitude;
+    }
+    long long value = negative ? -magnitude : magnitude;
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
+}
+
+// The user's file first, then the Windows folder's: the first of them with a value that
+// is not empty gives it; with neither, the key's default.
+int Read(const SettingsFile& file, const SettingRange& setting) {
+    char text[kNumberTextSize] = "";
+    if (file.userFileName[0]) {
+        GetPrivateProfileStringA(file.section, setting.key, "", text, sizeof text, file.userFileName);
+    }
+    if (!text[0]) {
+        GetPrivateProfileStringA(file.section, setting.key, "", text, sizeof text, file.fileName);
+    }
+    return LimitSetting(setting, text[0] ? ParseNumber(text) : setting.defaultValue);
 }
 
 }  // namespace

@@ -19,13 +19,15 @@
 // restart.
 //
 // Threads: the ring (ByteRing.h) and the pacer are plain records; which thread may touch
-// which field of the reader, under which lock, is said in StreamReader.cpp. In short:
+// which field of the reader, under which lock, is said in StreamReaderRecord.h, and a
+// clang build checks the lock's part of it (ThreadAnnotations.h). In short:
 // the caller and the thread share the ring's counts, the lent block, the flags and the
 // walk's state under one lock that is never held across a call that may wait for the
-// disk; the ring's bytes change hands under it (the thread writes only the free part,
-// the caller reads only the filled part). The stream and the pacer are the thread's,
-// except while the caller borrows them in StreamReaderFillReady: only while the thread
-// waits between two reads, and the thread waits on until they are back.
+// disk; the ring's bytes change hands under it (the thread writes the free part, the
+// caller reads the filled part and gives a recalled block's bytes back into the free part
+// while the thread does not write). The stream and the pacer are the thread's, except
+// while the caller borrows them in StreamReaderFillReady or StreamReaderLendReady: only
+// while the thread waits between two reads, and the thread waits on until they are back.
 //
 // Ending: StreamReaderDestroy never waits for the thread. The record lives until both
 // the caller and the thread have let go of it, so a thread blocked in a read finds it
@@ -38,6 +40,7 @@
 
 #include "core/FileSource.h"
 #include "core/PassPacer.h"
+#include "core/StreamReaderSource.h"
 
 enum {
     StreamReaderRepeatPauseMs = 1000,    // least time between two walks of a small drive
@@ -55,7 +58,11 @@ struct StreamReader;
 // folder) with a ring of `capacity` bytes (at least 1). Returns at once; the thread opens
 // the files. Null when memory or a thread cannot be had. `files`, and what it walks, must
 // outlive the reader's thread (see Ending above), and are walked on that thread alone.
-StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity);
+// Its walks are paced by `pacing` (null: the pauses above) and read through `source`
+// (null: StreamReaderDriveSource), which benchmarks and tests give to shorten the pauses
+// or to stand in for the files.
+StreamReader* StreamReaderCreateFrom(const FileSource* files, int capacity, const PassPacing* pacing = nullptr,
+                                     const StreamReaderSource* source = nullptr);
 // How the last walk went: -1 when it could not start or failed (the drive or folder
 // cannot be read now; the reader tries again at its slow pace), 1 once one gave bytes,
 // 0 before either (and for a null reader).
@@ -127,26 +134,3 @@ int StreamReaderLendReady(StreamReader* reader, void* block, int length);
 int StreamReaderRecall(StreamReader* reader);
 // Stops the reader without waiting for its thread; returns null.
 StreamReader* StreamReaderDestroy(StreamReader* reader);
-// Reader threads of this process that have not yet ended, those of destroyed readers
-// that are still blocked in a read included.
-int StreamReaderThreads(void);
-
-// Where a reader's bytes come from: the stream over its files (DriveStreamCreateFrom,
-// DriveStreamReadPass, DriveStreamDestroy), or a stand-in with the same results.
-struct StreamReaderSource {
-    // Null with the system's code for why stored through `error` when no walk can begin.
-    void* (*create)(const FileSource* files, int* error);
-    int (*readPass)(void* stream, void* buffer, int length, int* delivered);
-    void* (*destroy)(void* stream);
-    // Optional (null: none): DriveStreamReadyBytes and DriveStreamReadReady.
-    int (*readyBytes)(const void* stream);
-    int (*readReady)(void* stream, void* buffer, int length);
-    // Optional (null: never): DriveStreamProblem.
-    int (*problem)(const void* stream);
-};
-
-// A reader over drive `drive` with the pauses and the source given; a null source is the
-// drive's stream. Benchmarks and tests use it to shorten the pauses or to stand in for a
-// drive.
-StreamReader* StreamReaderCreateWith(char drive, int capacity, const PassPacing& pacing,
-                                     const StreamReaderSource* source);

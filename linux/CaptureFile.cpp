@@ -1,4 +1,5 @@
 #include "linux/CaptureFile.h"
+#include "linux/QuotedText.h"
 
 #include "core/FrameCapture.h"
 
@@ -122,9 +123,10 @@ int CaptureHeldFrame(SaverModel* model, const std::string& path, bool messageSho
         written = SaverModelCapture(model, WriteCaptureTarget, &target);
     }
     if (written > 0) {
-        fprintf(stderr, "vellomar: the held frame was written to %s\n", path.c_str());
+        fprintf(stderr, "vellomar: the held frame was written to %s\n", EscapedText(path).c_str());
     } else {
-        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", path.c_str(), target.why.c_str());
+        fprintf(stderr, "vellomar: the held frame was not written to %s: %s\n", EscapedText(path).c_str(),
+                target.why.c_str());
     }
     return written;
 }

@@ -13,10 +13,22 @@ const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 // Set before the handler is installed, never changed afterwards.
 int readEnd = -1;
 int writeEnd = -1;
+// Set while a signal ends the process at once (CatchEndSignals until EndSignalsWait).
+volatile sig_atomic_t endAtOnce = 0;
 
 // Only what is safe in a handler: one write that never blocks (a full pipe holds a
 // signal already), errno as it was.
 void OnEndSignal(int signal) {
+    if (endAtOnce) {
+        // sigaction and raise are safe in a handler; the signal, blocked while its
+        // handler runs, is delivered with its default action once the handler returns.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        raise(signal);
+        return;
+    }
     int saved = errno;
     unsigned char number = (unsigned char)signal;
     ssize_t written = write(writeEnd, &number, 1);
@@ -42,6 +54,7 @@ int CatchEndSignals(void) {
     }
     readEnd = ends[0];
     writeEnd = ends[1];
+    endAtOnce = 1;
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;
     action.sa_mask = EndSet();  // one handler at a time
@@ -50,6 +63,10 @@ int CatchEndSignals(void) {
         sigaction(signal, &action, nullptr);
     }
     return 1;
+}
+
+void EndSignalsWait(void) {
+    endAtOnce = 0;
 }
 
 int EndSignalDescriptor(void) {

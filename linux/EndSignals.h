@@ -12,7 +12,14 @@
 #include <signal.h>
 
 // Catches them: 1; -1 when the pipe cannot be made (they keep their default action).
+// Until EndSignalsWait, one that comes ends the process at once, by its default action:
+// the start's first talk with a display that does not answer (a stopped compositor or X
+// server) waits without end inside the display's library, where the loop never polls the
+// pipe; and until the display answers there is no window or surface that the end could
+// leave behind.
 int CatchEndSignals(void);
+// From now on they wait in the pipe for the loop (the display answered).
+void EndSignalsWait(void);
 // The end of the pipe that is readable once one came; -1 when they are not caught.
 int EndSignalDescriptor(void);
 // The signal that came, or 0 when none did; never waits.

@@ -1,6 +1,8 @@
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 
 #include "core/FileSource.h"
+#include "linux/FolderWalk.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -39,7 +41,7 @@ void LetGo(Check* check) {
 
 void Open(Check* check) {
     int fd = open(check->folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
+    int error = fd < 0 ? FolderOpenProblem(check->folder.c_str(), errno) : 0;
     if (fd >= 0) {
         close(fd);
     }
@@ -65,6 +67,9 @@ std::string FolderProblemText(int problem) {
     if (problem == ENOTDIR) {
         return "it is a file, not a folder";
     }
+    if (problem == FolderNotAFolder) {
+        return "it is not a folder";
+    }
     if (problem == EACCES || problem == EPERM) {
         return "you have no permission to read it";
     }
@@ -79,12 +84,15 @@ std::string FolderProblemText(int problem) {
 
 std::string FolderRefusalText(const std::string& folder, int error) {
     if (error == ENOENT) {
-        return "there is no folder '" + folder + "'";
+        return "there is no folder " + QuotedText(folder);
     }
     if (error == ENOTDIR) {
-        return "'" + folder + "' is a file, not a folder";
+        return QuotedText(folder) + " is a file, not a folder";
     }
-    return "cannot read the folder '" + folder + "': " + FolderProblemText(error);
+    if (error == FolderNotAFolder) {
+        return QuotedText(folder) + " is not a folder";
+    }
+    return "cannot read the folder " + QuotedText(folder) + ": " + FolderProblemText(error);
 }
 
 int CheckFolder(const std::string& folder, int waitMs, int* error) {

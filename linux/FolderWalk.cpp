@@ -168,6 +168,14 @@ int OpenFile(FolderWalk* walk, const char* name, long* size) {
 
 }  // namespace
 
+int FolderOpenProblem(const char* folder, int error) {
+    struct stat info;
+    if (error == ENOTDIR && stat(folder, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return FolderNotAFolder;
+    }
+    return error;
+}
+
 FolderWalk* FolderWalkCreate(const char* folder) {
     if (!folder) {
         errno = EINVAL;
@@ -175,6 +183,7 @@ FolderWalk* FolderWalkCreate(const char* folder) {
     }
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        errno = FolderOpenProblem(folder, errno);
         return nullptr;
     }
     struct statx info;

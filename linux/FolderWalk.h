@@ -13,6 +13,12 @@
 
 #include <string>
 
+// Why a folder cannot be walked, beside errno's codes (and the stream's, FileSource.h):
+// what the path names is neither a folder nor a file (a FIFO, a device, a socket).
+enum {
+    FolderNotAFolder = -16,
+};
+
 enum {
     // Open levels at most (one descriptor each): the folder and 255 nested folders below
     // it. A deeper folder is passed over.
@@ -22,8 +28,13 @@ enum {
 struct FolderWalk;
 
 // A walk standing before the first file of `folder` (followed if it is a link: the user
-// named it); null with errno set when it is no folder that can be opened.
+// named it); null with errno set when it is no folder that can be opened (FolderNotAFolder
+// as FolderOpenProblem gives it).
 FolderWalk* FolderWalkCreate(const char* folder);
+// Why `folder` could not be opened as a folder, told more closely: `error` (the open's
+// errno), or FolderNotAFolder where the open said ENOTDIR of a path that names something
+// other than a regular file. Only looks at the path (stat), never opens it.
+int FolderOpenProblem(const char* folder, int error);
 // Opens the next non-empty regular file below 2 GiB and stores its size: 1; 0 when the
 // walk is over; -1 when a listing failed while it was read. After 0 or -1 only
 // FolderWalkDestroy is left.

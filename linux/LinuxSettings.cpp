@@ -1,10 +1,12 @@
 #include "linux/LinuxSettings.h"
 
 #include "core/SettingsStore.h"
+#include "linux/QuotedText.h"
 #include "linux/UserFolders.h"
 #include "platform/Platform.h"
 
 #include <limits.h>
+#include <stdio.h>
 
 namespace {
 
@@ -32,6 +34,13 @@ void LoadLinuxSettings(const SaverOptions& options, LinuxSettings* settings) {
     Override(kWidthSetting, options.width, &s.Width);
     Override(kHeightSetting, options.height, &s.Height);
 
+    // A file the profile functions pass over for its size reads as none: the user, who
+    // wrote settings into it, hears why they do not count.
+    char tooLong[PATH_MAX];
+    if (readFile && NativeProfileTooLong(file.fileName, tooLong, sizeof tooLong)) {
+        fprintf(stderr, "vellomar: the settings file %s is longer than %d KB and is not read\n",
+                QuotedText(tooLong).c_str(), NativeSmallFileLimit / 1024);
+    }
     char folder[PATH_MAX] = "";
     if (readFile) {
         GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,

@@ -2,7 +2,10 @@
 // ground (a screen saver never lights the screen up white), the text's height a fixed
 // share of the window's so that it reads alike on a small window and at 4K, broken
 // between words to fit the width with a margin, each line centred, the lines together
-// centred in the window. Drawn onto XRGB8888 pixels a band of rows at a time, so that a
+// centred in the window. Fonts differ in width and line height (Noto Sans's lines are a
+// fifth taller than DejaVu Sans's), so the text shrinks until its lines fit the
+// window whole, down to a legible floor; below that, the last line that fits ends in an
+// ellipsis after the words that still fit. Drawn onto XRGB8888 pixels a band of rows at a time, so that a
 // window too large for its picture needs no image of its whole size to say so.
 #pragma once
 
@@ -21,21 +24,27 @@ inline constexpr uint32_t kMessageInk = 0xE0E0E0;
 // shows.
 std::string SaverMessageString(const SaverModel* model, const SaverMessageFacts& facts);
 
-// The font's pixel size for a window `height` pixels high: 1/30 of it, no smaller than a
-// small desktop font and no larger than a heading on a wall-sized screen.
+// The font's pixel size for a window `height` pixels high where the text fits: 1/30 of
+// it, no smaller than a small desktop font and no larger than a heading on a wall-sized
+// screen.
 int MessageTextPixels(int height);
+// The smallest size the text shrinks to before words are left out.
+inline constexpr int kMessageLegiblePixels = 9;
 
 struct MessageLayout {
+    int pixels;      // the font's size
     int lineHeight;  // from one line's top to the next's
     int ascent;      // from a line's top to its baseline
-    int top;         // the first line's top in the window (0 when the lines overfill it)
+    int top;         // the first line's top in the window
     std::vector<SaverTextLine> lines;
     std::vector<int> lefts;   // each line's left edge in the window
-    std::vector<int> widths;  // each line's width
+    std::vector<int> widths;  // each line's width (the last's with the ellipsis)
+    std::string ellipsis;     // drawn after the last line: "" when the whole text shows
 };
 
-// Sizes the font for the window and breaks `text` into lines: false, and no lines, when
-// there is no font to draw with.
+// Sizes the font and breaks `text` into lines that the window holds whole, each within
+// its width: false, and no lines, when there is no font to draw with; no lines when the
+// window is too small for one line of an ellipsis.
 bool LayOutMessage(TextFont* font, const std::string& text, int width, int height, MessageLayout* layout);
 
 // The part of a width x height window the lines cover (left, top, right, bottom), clipped

@@ -80,7 +80,11 @@ bool FillShuffle(PixelFormat* format) {
         return false;
     }
     memset(format->shuffle, 0x80, sizeof format->shuffle);
+    memset(format->fill, 0, sizeof format->fill);
     for (int pixel = 0; pixel < 4; pixel++) {
+        if (bytes == 4) {
+            PutPixel((char*)format->fill + pixel * 4, format->padding, 4, format->msbFirst);
+        }
         for (int channel = 0; channel < 3; channel++) {
             format->shuffle[pixel * bytes + at[channel]] = (unsigned char)(pixel * 3 + channel);
         }
@@ -103,6 +107,8 @@ int PixelFormatInit(PixelFormat* format) {
         !FillTable(format->blueMask, format->blue)) {
         return 0;
     }
+    format->padding =
+        format->bitsPerPixel == 32 ? ~(format->redMask | format->greenMask | format->blueMask) : 0;
     format->plain = format->bitsPerPixel == 32 && !format->msbFirst && HostIsLittleEndian() &&
                     format->redMask == 0xff0000u && format->greenMask == 0xff00u &&
                     format->blueMask == 0xffu;
@@ -118,28 +124,29 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
         const BYTE* source = FrameStoreRowFromTop(&frame, row);
         char* target = image + (size_t)(row - top) * bytesPerLine;
         // The vector shuffle takes what it can of the row, the loops below the rest.
-        int x = ShuffleFrameRow(format.vector, format.shuffle, bytes, source, target, width);
+        int x = ShuffleFrameRow(format.vector, format.shuffle, format.fill, bytes, source, target, width);
         source += 3 * x;
         target += (size_t)bytes * x;
         if (format.plain) {
             // The frame's B, G, R bytes are the low three bytes of the pixel already. Four
             // pixels are three little-endian words of the frame bits:
             //   w0 = B0 G0 R0 B1   w1 = G1 R1 B2 G2   w2 = R2 B3 G3 R3
+            const uint32_t top = 0xFF000000u;
             for (; x + 4 <= width; x += 4, source += 12, target += 16) {
                 uint32_t w[3];
                 memcpy(w, source, 12);
-                uint32_t pixels[4] = {w[0] & 0xFFFFFFu, w[0] >> 24 | (w[1] & 0xFFFFu) << 8,
-                                      w[1] >> 16 | (w[2] & 0xFFu) << 16, w[2] >> 8};
+                uint32_t pixels[4] = {w[0] | top, w[0] >> 24 | w[1] << 8 | top, w[1] >> 16 | w[2] << 16 | top,
+                                      w[2] >> 8 | top};
                 memcpy(target, pixels, 16);
             }
             for (; x < width; x++, source += 3, target += 4) {
-                uint32_t pixel = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16;
+                uint32_t pixel = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16 | top;
                 memcpy(target, &pixel, 4);
             }
             continue;
         }
         for (; x < width; x++, source += 3, target += bytes) {
-            uint32_t pixel = format.blue[source[0]] | format.green[source[1]] | format.red[source[2]];
+            uint32_t pixel = format.blue[source[0]] | format.green[source[1]] | format.red[source[2]] | format.padding;
             PutPixel(target, pixel, bytes, format.msbFirst);
         }
     }
@@ -153,7 +160,9 @@ void ConvertXrgbRows(const PixelFormat& format, const uint32_t* pixels, int stri
         char* out = target + (size_t)row * bytesPerLine;
         for (int x = 0; x < width; x++, out += bytes) {
             uint32_t c = source[x];
-            PutPixel(out, format.red[(c >> 16) & 0xff] | format.green[(c >> 8) & 0xff] | format.blue[c & 0xff],
+            PutPixel(out,
+                     format.red[(c >> 16) & 0xff] | format.green[(c >> 8) & 0xff] | format.blue[c & 0xff] |
+                         format.padding,
                      bytes, format.msbFirst);
         }
     }

@@ -28,11 +28,17 @@ struct PixelFormat {
     uint32_t red[256];
     uint32_t green[256];
     uint32_t blue[256];
+    // The bits of a 32-bit pixel that no colour has, set in every pixel written: what
+    // the display ignores as padding, others read as alpha (a compositor's screenshot, a
+    // recorder, a visual of depth 32), and all ones is opaque there. 0 for narrower pixels.
+    uint32_t padding;
     bool plain;  // 32 bits, least significant byte first, red 0xff0000 green 0xff00 blue 0xff
     // Where every channel is a whole byte of the pixel: the shuffle that converts four
-    // pixels (PixelShuffle.h), and the processor's fastest way to run it; PixelVectorNone
-    // for the other formats, or to have the plain loop do every pixel.
+    // pixels (PixelShuffle.h), with the padding bytes it sets, and the processor's fastest
+    // way to run it; PixelVectorNone for the other formats, or to have the plain loop do
+    // every pixel.
     unsigned char shuffle[16];
+    unsigned char fill[16];
     PixelVector vector;
 };
 
@@ -47,7 +53,7 @@ int PixelFormatInit(PixelFormat* format);
 void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int top, int count, char* target,
                       int bytesPerLine);
 
-// Writes `count` rows of `width` XRGB8888 pixels (0x00RRGGBB, `stride` bytes apart: the
+// Writes `count` rows of `width` XRGB8888 pixels (0xXXRRGGBB, the top byte ignored, `stride` bytes apart: the
 // messages' text, TextFont.h) into image rows from `target` on, `bytesPerLine` apart.
 void ConvertXrgbRows(const PixelFormat& format, const uint32_t* pixels, int stride, int width, int count,
                      char* target, int bytesPerLine);

@@ -5,6 +5,7 @@
 #include "linux/CaptureFile.h"
 #include "linux/EndSignals.h"
 #include "linux/FolderCheck.h"
+#include "linux/QuotedText.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ bool NoteFolder(LinuxSaverHost* host) {
         return false;
     }
     if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder '%s': %s\n", host->folder->folder.c_str(),
+        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(host->folder->folder).c_str(),
                 problem.c_str());
     }
     host->folderProblem = problem;

@@ -5,6 +5,7 @@
 //
 //   front end                      call                  then
 //   before its display is opened   LaunchLinuxSaver      ends with the status it gives, if any
+//   once its display answered      EndSignalsWait        (until then a signal ends it at once)
 //   once it knows the colour depth StartLinuxReader      -
 //   after its teardown             EndLinuxSaver         returns that from main
 #pragma once

@@ -1,4 +1,5 @@
 #include "linux/SaverOptions.h"
+#include "linux/QuotedText.h"
 
 #include "core/SaverModel.h"
 #include "core/SaverSettings.h"
@@ -195,7 +196,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         const char* argument = argv[i];
         const OptionName* option = FindOption(argument);
         if (!option) {
-            *error = std::string("unknown option '") + argument + "'";
+            *error = "unknown option " + QuotedText(argument);
             return -1;
         }
         switch (option->kind) {
@@ -245,7 +246,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         switch (option->kind) {
             case kWindowId:
                 if (ParseWindowId(value, &options->windowId) < 0) {
-                    *error = std::string(argument) + " wants a window id, not '" + value + "'";
+                    *error = EscapedText(argument) + " wants a window id, not " + QuotedText(value);
                     return -1;
                 }
                 options->mode = SaverWindowId;
@@ -254,7 +255,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 continue;
             case kGeometry:
                 if (ParseGeometry(value, &options->geometry) < 0) {
-                    *error = std::string(argument) + " wants WIDTHxHEIGHT+X+Y, not '" + value + "'";
+                    *error = EscapedText(argument) + " wants WIDTHxHEIGHT+X+Y, not " + QuotedText(value);
                     return -1;
                 }
                 x11Only = "-geometry";
@@ -287,7 +288,7 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 break;
         }
         if (ParseWhole(value, &setting->value) < 0) {
-            *error = std::string(argument) + " wants a whole number, not '" + value + "'";
+            *error = EscapedText(argument) + " wants a whole number, not " + QuotedText(value);
             return -1;
         }
         setting->given = true;

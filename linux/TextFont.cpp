@@ -37,8 +37,10 @@ uint32_t NextCharacter(const std::string& text, size_t* at) {
     return value;
 }
 
+// The colour bytes mixed; the top byte (padding, or alpha to some readers) stays the
+// ground's.
 uint32_t Blend(uint32_t under, uint32_t over, unsigned level) {
-    uint32_t out = 0;
+    uint32_t out = under & 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
         unsigned a = (under >> shift) & 0xff;
         unsigned b = (over >> shift) & 0xff;
@@ -60,7 +62,14 @@ int TextFontOpen(TextFont* font) {
     }
     std::string file;
     int index = 0;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    // The family as a pattern's value, not a parsed name: in a font name "-" starts the
+    // sizes, and "sans-serif" would ask for the family "sans", which only some
+    // configurations make an alias of "sans-serif".
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern && !FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"))) {
+        FcPatternDestroy(pattern);
+        pattern = nullptr;
+    }
     if (pattern) {
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -108,6 +117,9 @@ void TextFontSize(TextFont* font, int pixels) {
     }
     font->pixelSize = pixels;
     FT_Set_Pixel_Sizes(Face(font), 0, (FT_UInt)pixels);
+    for (TextAdvance& known : font->advances) {
+        known = TextAdvance{};
+    }
 }
 
 int TextFontLineHeight(const TextFont* font) {
@@ -118,6 +130,10 @@ int TextFontAscent(const TextFont* font) {
     return font->face ? (int)(Face(font)->size->metrics.ascender >> 6) : 0;
 }
 
+bool TextFontHasCharacter(const TextFont* font, uint32_t character) {
+    return font->face && FT_Get_Char_Index(Face(font), character) != 0;
+}
+
 int TextFontWidth(TextFont* font, const std::string& text) {
     if (!font->face) {
         return 0;
@@ -125,9 +141,15 @@ int TextFontWidth(TextFont* font, const std::string& text) {
     FT_Face face = Face(font);
     int width = 0;
     for (size_t at = 0; at < text.size();) {
-        if (FT_Load_Char(face, NextCharacter(text, &at), FT_LOAD_DEFAULT) == 0) {
-            width += (int)(face->glyph->advance.x >> 6);
+        uint32_t character = NextCharacter(text, &at);
+        TextAdvance& known = font->advances[character % kTextAdvances];
+        if (known.tag != character + 1) {
+            known = {character + 1, 0};
+            if (FT_Load_Char(face, character, FT_LOAD_DEFAULT) == 0) {
+                known.advance = (int)(face->glyph->advance.x >> 6);
+            }
         }
+        width += known.advance;
     }
     return width;
 }

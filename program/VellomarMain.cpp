@@ -3,6 +3,7 @@
 // core; each is linked in whole, and only the one picked runs.
 #include "wayland/WaylandMain.h"
 #include "linux/SaverOptions.h"
+#include "linux/StandardStreams.h"
 #include "x11/X11Main.h"
 
 #include <stdio.h>
@@ -11,6 +12,11 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor (StandardStreams.h). Without them the program
+    // could not say a word, so it does not start.
+    if (OpenClosedStandardStreams() < 0) {
+        return 1;
+    }
     SaverOptions options;
     std::string error;
     if (ParseSaverOptions(argc, argv, &options, &error) < 0) {

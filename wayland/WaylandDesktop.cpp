@@ -19,6 +19,11 @@ void Finish(WaylandOutput* output, bool taken) {
             memcpy(&output->desktop[(size_t)row * (size_t)b.width], b.data + (size_t)from * (size_t)words,
                    (size_t)b.width * 4);
         }
+        // The top byte, padding or alpha, comes as the compositor left it: the bands carry
+        // it all ones, as every pixel of ours (WaylandSurface.cpp).
+        for (uint32_t& pixel : output->desktop) {
+            pixel |= 0xff000000u;
+        }
     }
     StopDesktopCopy(output);
     output->copied = true;

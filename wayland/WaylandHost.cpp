@@ -5,6 +5,8 @@
 // program standalone: P holds the picture for 30 s, R resumes, C during a hold writes the
 // capture, and any other key, a button or a pointer move of more than a few pixels ends
 // it with status 0.
+#include "linux/EndSignals.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverHost.h"
 #include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
@@ -343,7 +345,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     w.display = wl_display_connect(nullptr);
     if (!w.display) {
         const char* name = getenv("WAYLAND_DISPLAY");
-        return FailLinuxSaver(std::string("cannot open the Wayland display '") + (name ? name : "") + "'");
+        return FailLinuxSaver("cannot open the Wayland display " + QuotedText(name ? name : ""));
     }
     // The reader starts before the globals are asked for, so that its first strips are
     // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
@@ -357,6 +359,8 @@ int RunWaylandSaver(const SaverOptions& options) {
         TearDown();
         return FailLinuxSaver("the Wayland compositor offers no surfaces to cover its outputs with");
     }
+    // The compositor answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     if (options.output) {
         WaylandOutput* named = nullptr;
         for (WaylandOutput* output : w.outputs) {
@@ -364,7 +368,7 @@ int RunWaylandSaver(const SaverOptions& options) {
         }
         if (!named) {
             TearDown();
-            return FailLinuxSaver(std::string("there is no output '") + options.output + "'");
+            return FailLinuxSaver("there is no output " + QuotedText(options.output));
         }
         // Laid out first, so that it is the one picked.
         w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));

@@ -5,6 +5,8 @@
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
+#include "linux/QuotedText.h"
+#include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 
 #include "protocols/xdg-shell.h"
@@ -20,6 +22,10 @@ namespace {
 
 const uint32_t kWhite = 0xffffff;
 const uint32_t kBlack = 0x000000;
+// The unused top byte of every XRGB8888 word written: all ones. Compositors show the
+// pixels as they are, but some readers of the buffer (weston's screenshooter, recorders)
+// take that byte for alpha, and a 0 there makes the whole saver transparent to them.
+const uint32_t kOpaque = 0xff000000;
 
 // The meter's lines: white on black in the lower left corner, a little way in.
 const int kFpsMargin = 10;
@@ -43,7 +49,7 @@ void Fill(WaylandBuffer* buffer, const RECT& area, uint32_t color) {
     for (int y = area.top; y < area.bottom; y++) {
         uint32_t* row = buffer->data + (size_t)y * (size_t)words;
         for (int x = area.left; x < area.right; x++) {
-            row[x] = color;
+            row[x] = color | kOpaque;
         }
     }
 }
@@ -63,7 +69,7 @@ void PaintDesktop(const WaylandOutput& output, WaylandBuffer* buffer, const RECT
             }
         }
         for (; x < area.right; x++) {
-            row[x] = kPlainDark;
+            row[x] = kPlainDark | kOpaque;
         }
     }
 }
@@ -173,6 +179,15 @@ WaylandBuffer* FreeBuffer(WaylandOutput* output, bool make) {
         return best;
     }
     if (!WaylandBufferCreate(empty, WaylandSaver.shm, width, height, WL_SHM_FORMAT_XRGB8888)) {
+        // A surface without a buffer is never shown, and one that is not shown gets no
+        // keys: a saver that covered nothing and heard nothing would run until a signal.
+        // It ends, and says why.
+        if (WaylandSaver.exitStatus < 0) {
+            // An output's name comes with wl_output 4; an older compositor's has none.
+            std::string which = output->name.empty() ? "" : " for the output " + QuotedText(output->name);
+            WaylandSaver.exitStatus = FailLinuxSaver("cannot make a picture of " + std::to_string(width) + "x" +
+                                                     std::to_string(height) + " pixels" + which);
+        }
         return nullptr;
     }
     return empty;

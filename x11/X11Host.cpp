@@ -8,6 +8,8 @@
 // closed by the user ends it); the framework ends the program with a signal, which here
 // too takes the window down first (EndSignals.h). The loop never touches the folder: the
 // reader's thread alone does, and the loop only asks the model how it goes.
+#include "linux/EndSignals.h"
+#include "linux/QuotedText.h"
 #include "linux/SaverHost.h"
 #include "linux/SaverLaunch.h"
 #include "linux/SaverOptions.h"
@@ -208,7 +210,7 @@ int RunX11Saver(const SaverOptions& options) {
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return FailLinuxSaver(std::string("cannot open the display '") + (name ? name : "") + "'");
+        return FailLinuxSaver("cannot open the display " + QuotedText(name ? name : ""));
     }
     InstallQuietErrorHandlers();
     std::string error;
@@ -216,6 +218,8 @@ int RunX11Saver(const SaverOptions& options) {
         XCloseDisplay(x.display);
         return FailLinuxSaver(error);
     }
+    // The server answered: from here on a signal ends the program through the loop.
+    EndSignalsWait();
     // As on Windows, a display that cannot show the colours never has its files read.
     LinuxSaverHostStartReader(&x, launch, x.model.colorDepth);
     SetupPicture();

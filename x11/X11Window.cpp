@@ -1,4 +1,5 @@
 #include "x11/X11Window.h"
+#include "linux/QuotedText.h"
 
 #include "linux/UserFolders.h"
 #include "x11/DesktopGrab.h"
@@ -228,7 +229,7 @@ int OpenSaverWindow(const SaverOptions& options, std::string* error) {
         } else if (framework && *framework) {
             unsigned long id;
             if (ParseWindowId(framework, &id) < 0) {
-                *error = std::string("XSCREENSAVER_WINDOW is no window id: '") + framework + "'";
+                *error = "XSCREENSAVER_WINDOW is no window id: " + QuotedText(framework);
                 return -1;
             }
             window = id;

@@ -189,6 +189,9 @@ int NextEntry(NativeFind* find, WIN32_FIND_DATAA* data, DWORD* error) {
         NativeEntryDisguise disguise = NativeEntryDisguiseFor(find->directory.c_str(), name);
         if (disguise.armed) {
             attributes |= disguise.attributes;
+            if (disguise.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                size = 0;
+            }
             if (disguise.name) {
                 name = disguise.name;
             }

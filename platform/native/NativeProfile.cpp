@@ -22,6 +22,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -174,6 +175,17 @@ bool NativeReadProfile(const std::string& path, std::string* bytes, bool forWrit
         cache.bytes = *bytes;
     }
     return read >= 0;
+}
+
+bool NativeProfileTooLong(LPCSTR fileName, char* path, DWORD pathSize) {
+    std::string host;
+    struct stat info;
+    if (!NativeProfileHostPath(fileName, &host) || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= (off_t)NativeSmallFileLimit || pathSize == 0) {
+        return false;
+    }
+    CopyCut(host.c_str(), path, pathSize);
+    return true;
 }
 
 #if VELLOMAR_PLATFORM_TESTING

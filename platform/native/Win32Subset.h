@@ -172,6 +172,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 // profile functions, for a caller that reads its settings key by key at the start and
 // not again (NativeProfile.cpp).
 void NativeHoldProfiles(bool hold);
+// Not the platform's: true when a regular file is at the profile file's place but is
+// longer than NativeSmallFileLimit, so that the profile functions read it as no file; its
+// path is then in `path` (cut to `pathSize`), for a caller that tells the user.
+bool NativeProfileTooLong(LPCSTR fileName, char* path, DWORD pathSize);
 
 // The process's Windows environment. The native layer has none: every name is unset
 // (ERROR_ENVVAR_NOT_FOUND). Its bare-name profile files are per-user already, so the

@@ -37,7 +37,9 @@ void NativeLimitRead(const char* fileSuffix, LONG limit);
 //            `listedName` (null: its own name) with `attributes` added to its own: what a
 //            file system holds that this host cannot, such as a name of more than 255
 //            bytes or a cloud placeholder. A name that does not fit the entry's
-//            cFileName fills it with no terminator.
+//            cFileName fills it with no terminator. An entry given
+//            FILE_ATTRIBUTE_REPARSE_POINT is listed with size 0, as NTFS lists a file
+//            symbolic link (the link's own size); its open still reads the file.
 void NativeDisguiseEntry(const char* entrySuffix, const char* listedName, DWORD attributes);
 // Makes the next `count` HeapAlloc calls fail (0: none); with `successes`, only after that
 // many more calls have succeeded.

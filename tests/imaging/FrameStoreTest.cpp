@@ -10,6 +10,7 @@
 #include "core/StreamReader.h"
 #include "platform/testing/TestDrive.h"
 #include "tests/stream/ReaderTaking.h"
+#include "tests/stream/TestReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // leaves only the new strip to be painted, and once it is painted the frame on the X
 // screen shows exactly the frame bits.
 #include "windows/BitmapPainter.h"
-#include "core/DriveFiles.h"
 #include "core/FrameBits.h"
 #include "core/SaverModel.h"
 #include "windows/SaverState.h"
 #include "windows/SaverStep.h"
 #include "platform/testing/TestDrive.h"
 #include "tests/imaging/ImagingRig.h"
+#include "tests/saver/TestDriveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The test drive's files, as the Windows saver gives its model the Drive setting's.
-const FileSource* DriveT() {
-    static DriveFiles files;
-    DriveFilesInit(&files, 'T');
-    return &files.source;
-}
 
 const DWORD kBackground = 0x203040;
 
@@ -121,7 +114,7 @@ TEST(SaverStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
     } cases[] = {{__LINE__, 1, 3}, {__LINE__, 7, 3}, {__LINE__, 60, 1}, {__LINE__, 10000, 2}};
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
-        model.source = DriveT();
+        model.source = TestDriveFiles();
         SaverModelStart(&model, {5, c.rows, 'T', 100, 100}, 32);
         SaverModelLayOut(&model, frame);
         ASSERT_TRUE(EqualRect(&frame, &model.frameRect));
@@ -170,13 +163,13 @@ TEST(SaverStep, OnlyTheStripIsRepaintedAndTheScreenMatchesTheBits) {
         RECT dirty;
         return !GetUpdateRect(window, &dirty, FALSE);
     }));
-    model.source = DriveT();
+    model.source = TestDriveFiles();
     SaverModelStart(&model, {5, 1, 'T', 100, 100}, 32);
     SaverStep(window);
     EXPECT_EQ(0, model.owedStep);
     SaverModelFree(&model);
     model = SaverModel{};
-    model.source = DriveT();
+    model.source = TestDriveFiles();
     SaverModelStart(&model, {5, 1, 'T', 100, 100}, 8);
     SaverModelLayOut(&model, frame);
     SaverStep(window);

@@ -90,6 +90,18 @@ std::string MakeFixtureFolder() {
     return folder;
 }
 
+std::string MakeSmallFolder() {
+    std::string folder = MakeTestFolder("small");
+    std::string bytes;
+    for (int i = 0; i < 30000; i++) bytes += (char)((i * 37 + i / 251) & 0xFF);
+    FILE* file = fopen((folder + "/bytes").c_str(), "wb");
+    if (file) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    return folder;
+}
+
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;

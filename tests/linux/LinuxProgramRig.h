@@ -47,6 +47,8 @@ bool WaitUntil(Done done, int timeoutMs) {
 std::string MakeTestFolder(const char* what);
 // Text, a run of distinct bytes and a nested file: a walk of two levels.
 std::string MakeFixtureFolder();
+// One file of 30000 bytes in a folder of its own: the frame of a small screen soon full.
+std::string MakeSmallFolder();
 bool Exists(const std::string& path);  // a link that leads nowhere too
 void Touch(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string* bytes);

@@ -83,6 +83,38 @@ TEST(LinuxSettings, FileUnderOptionsWithTheSameLimits) {
     }
 }
 
+// A file longer than the profile functions read is no file to them: the defaults, and a
+// line on standard error that says why. One of exactly the limit is read.
+TEST(LinuxSettings, AFileTooLongIsToldAndNotRead) {
+    const std::string kHead = "[Vellomar]\r\nDelay=100\r\n; ";
+    struct Case {
+        int line;
+        size_t size;
+        std::vector<const char*> arguments;
+        int delay;
+        bool told;
+    } cases[] = {
+        {__LINE__, 64 * 1024, {}, 100, false},
+        {__LINE__, 64 * 1024 + 1, {}, 5, true},
+        {__LINE__, 64 * 1024 + 1, {"-no-settings-file"}, 5, false},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        std::string file = kHead + std::string(c.size - kHead.size(), 'x');
+        testing::internal::CaptureStderr();
+        LinuxSettings s = Load(file.c_str(), c.arguments);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.delay, s.saver.Delay);
+        if (c.told) {
+            EXPECT_EQ(0u, errors.find("vellomar: the settings file '")) << errors;
+            EXPECT_NE(std::string::npos, errors.find("/vellomar.ini' is longer than 64 KB and is not read\n"))
+                << errors;
+        } else {
+            EXPECT_EQ("", errors);
+        }
+    }
+}
+
 TEST(LinuxSettings, CaptureFile) {
     EXPECT_EQ("/any/where.bmp", Load(nullptr, {"-capture", "/any/where.bmp"}).capture);
     std::string home = TempFolder();

@@ -70,6 +70,21 @@ struct Layout {
     {__LINE__, 32, false, 0x3ff00000, 0x000ffc00, 0x000003ff},  // 10 bits a channel
 };
 
+// The bits every pixel of the layout must have set though no colour has them: the unused
+// bits of a 32-bit pixel, which some readers take for alpha (opaque when all set).
+uint32_t PaddingOf(const Layout& c) {
+    return c.bitsPerPixel == 32 ? ~(c.red | c.green | c.blue) : 0;
+}
+
+// A pixel of `bytes` bytes in the image's byte order.
+uint32_t ReadPixel(const char* at, int bytes, bool msbFirst) {
+    uint32_t got = 0;
+    for (int i = 0; i < bytes; i++) {
+        got |= (uint32_t)(BYTE)at[i] << (msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
+    }
+    return got;
+}
+
 PixelFormat FormatFor(const Layout& c) {
     PixelFormat format = {};
     format.bitsPerPixel = c.bitsPerPixel;
@@ -111,13 +126,9 @@ TEST(PixelFormat, EveryTrueColorLayout) {
             for (int x = 0; x < kWidth; x++) {
                 BYTE b, g, r;
                 PixelBytes(x, y, &b, &g, &r);
-                const BYTE* at = (const BYTE*)&image[(size_t)y * bytesPerLine + x * bytes];
-                uint32_t got = 0;
-                for (int i = 0; i < bytes; i++) {
-                    got |= (uint32_t)at[i] << (c.msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
-                }
+                uint32_t got = ReadPixel(&image[(size_t)y * bytesPerLine + x * bytes], bytes, c.msbFirst);
                 SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-                EXPECT_EQ(0u, got & ~(c.red | c.green | c.blue));
+                EXPECT_EQ(PaddingOf(c), got & ~(c.red | c.green | c.blue));
                 ExpectChannel(got, c.red, r, "red");
                 ExpectChannel(got, c.green, g, "green");
                 ExpectChannel(got, c.blue, b, "blue");
@@ -125,6 +136,30 @@ TEST(PixelFormat, EveryTrueColorLayout) {
             // The line's padding is not written.
             EXPECT_EQ((char)0x5A, image[(size_t)y * bytesPerLine + kWidth * bytes]) << y;
         }
+    }
+}
+
+// The messages' XRGB words (whatever their top byte holds) in every layout: each channel
+// at its mask, the padding set.
+TEST(PixelFormat, XrgbWordsInEveryLayout) {
+    const uint32_t kWords[] = {0x00123456, 0xFFA0B0C0, 0x5AFF00FF, 0x0000FF00, 0x00E0E0E0};
+    const int count = (int)(sizeof kWords / sizeof kWords[0]);
+    for (const Layout& c : kLayouts) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        PixelFormat format = FormatFor(c);
+        ASSERT_EQ(1, PixelFormatInit(&format));
+        int bytes = c.bitsPerPixel / 8;
+        std::vector<char> image((size_t)(count * bytes + 3), (char)0x5A);
+        ConvertXrgbRows(format, kWords, (int)sizeof kWords, count, 1, image.data(), (int)image.size());
+        for (int x = 0; x < count; x++) {
+            SCOPED_TRACE(testing::Message() << "word " << x);
+            uint32_t got = ReadPixel(&image[(size_t)x * bytes], bytes, c.msbFirst);
+            EXPECT_EQ(PaddingOf(c), got & ~(c.red | c.green | c.blue));
+            ExpectChannel(got, c.red, (BYTE)(kWords[x] >> 16), "red");
+            ExpectChannel(got, c.green, (BYTE)(kWords[x] >> 8), "green");
+            ExpectChannel(got, c.blue, (BYTE)kWords[x], "blue");
+        }
+        EXPECT_EQ((char)0x5A, image[(size_t)count * bytes]);
     }
 }
 

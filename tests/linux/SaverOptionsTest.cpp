@@ -183,6 +183,8 @@ TEST(SaverOptions, RefusedWithTheReason) {
         {__LINE__, {"-folder", ""}, "-folder needs a value, not an empty text"},
         {__LINE__, {"-capture", ""}, "-capture needs a value, not an empty text"},
         {__LINE__, {"-delay", "ten"}, "-delay wants a whole number, not 'ten'"},
+        {__LINE__, {"-\x1b[2J"}, "unknown option '-\\x1b[2J'"},  // quoted with the escape escaped
+        {__LINE__, {"-rows", "\x1b]0;x\x07"}, "-rows wants a whole number, not '\\x1b]0;x\\x07'"},
         {__LINE__, {"-rows", ""}, "-rows wants a whole number, not ''"},
         {__LINE__, {"-width", "5.5"}, "-width wants a whole number, not '5.5'"},
         {__LINE__, {"-height", " 5"}, "-height wants a whole number, not ' 5'"},

@@ -63,7 +63,7 @@ int Width(void*, const char* run, int length) {
 
 }  // namespace
 
-TEST(SaverMessage, WordsAsManyALineAsFit) {
+TEST(SaverMessage, WordsAsManyALineAsFitAndLongWordsBroken) {
     struct Case {
         int line;
         const char* text;
@@ -73,12 +73,16 @@ TEST(SaverMessage, WordsAsManyALineAsFit) {
         {__LINE__, "one two three", 100, {"one two three"}},
         {__LINE__, "one two three", 7, {"one two", "three"}},
         {__LINE__, "one two three", 6, {"one", "two", "three"}},
-        {__LINE__, "one two three", 0, {"one", "two", "three"}},  // a word a line however narrow
+        {__LINE__, "ab cd", 0, {"a", "b", "c", "d"}},  // a character a line however narrow
         {__LINE__, "WW ab", 9, {"WW ab"}},
         {__LINE__, "WW ab", 8, {"WW", "ab"}},
         // Blanks between words stay in a line; those between lines and at the ends go.
         {__LINE__, "  a  b   c  ", 4, {"a  b", "c"}},
-        {__LINE__, "/a/very/long/path/without/blanks and", 5, {"/a/very/long/path/without/blanks", "and"}},
+        // A word wider than a line is broken between characters, and the words after it
+        // join its last part.
+        {__LINE__, "/a/long/path and", 5, {"/a/lo", "ng/pa", "th", "and"}},
+        {__LINE__, "ab WWWW c d", 9, {"ab", "WWW", "W c d"}},
+        {__LINE__, "\xc3\xa9\xc3\xa9\xc3\xa9", 3, {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"}},  // never inside a character
         {__LINE__, "", 10, {}},
         {__LINE__, "   ", 10, {}},
     };

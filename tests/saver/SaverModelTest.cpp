@@ -2,7 +2,6 @@
 // an activation starts, the layout and the step, and the capture of a ring that has gone
 // round. The picture is checked against plain frame bits stepped by the core's scroll from
 // the drive's stream: the reader changes when a step comes, never what it shows.
-#include "core/DriveFiles.h"
 #include "core/FrameBits.h"
 #include "core/FrameCapture.h"
 #include "core/FrameLayout.h"
@@ -10,6 +9,7 @@
 #include "core/ScrollFrameBits.h"
 #include "platform/testing/TestDrive.h"
 #include "tests/imaging/TestFilePath.h"
+#include "tests/saver/TestDriveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The test drive's files, as the Windows saver gives its model the Drive setting's.
-const FileSource* DriveT() {
-    static DriveFiles files;
-    DriveFilesInit(&files, 'T');
-    return &files.source;
-}
 
 SaverSettings Settings(int delay, int rows, int width, int height) {
     return {delay, rows, 'T', width, height};
@@ -143,7 +136,7 @@ TEST(SaverModel, StepsTheLaidOutFrameAndCapturesWhatItShows) {
     for (const Case& c : cases) {
         const testing::ScopedTrace row(__FILE__, c.line, "");
         SaverModel model = {};
-        model.source = DriveT();
+        model.source = TestDriveFiles();
         SaverModelStart(&model, Settings(5, c.rows, c.width, c.height), 32);
         ASSERT_TRUE(model.reader != nullptr);
         SaverModelLayOut(&model, area);
@@ -188,7 +181,7 @@ TEST(SaverModel, NoReaderOnAPaletteDisplayAndADriveThatComesLaterShows) {
     MakeDrive();
     const RECT area = {0, 0, 8, 6};
     SaverModel palette = {};
-    palette.source = DriveT();
+    palette.source = TestDriveFiles();
     SaverModelStart(&palette, Settings(5, 1, 100, 100), 8);
     EXPECT_FALSE(SaverModelShowsFrame(&palette));
     EXPECT_EQ(nullptr, palette.reader) << "a palette display has the drive read";
@@ -201,7 +194,7 @@ TEST(SaverModel, NoReaderOnAPaletteDisplayAndADriveThatComesLaterShows) {
     // up once it has some, without a new start.
     ASSERT_TRUE(TestDriveReset('T'));
     SaverModel model = {};
-    model.source = DriveT();
+    model.source = TestDriveFiles();
     SaverModelStart(&model, Settings(5, 10000, 100, 100), 24);
     SaverModelLayOut(&model, area);
     ASSERT_TRUE(model.reader != nullptr);

@@ -65,14 +65,18 @@ TEST(SettingsStore, FileContentsToValues) {
          {12, 7, 'C', 50, 60}},
         {__LINE__, "[Vellomar]\r\nDelay=+250\r\nRows=0x10\r\n", {250, 16, 'C', 80, 100}},
 
-        // outside 32 bits the number wraps around, as the platform reads it
+        // a number beyond the int range (where the platform's own reading wraps around
+        // in 32 bits) is beyond the setting's range on the same side
         {__LINE__, "[Vellomar]\r\nDelay=4294967296\r\nRows=4294967306\r\nWidth=4294967295\r\n",
-         {5, 10, 'C', 1, 100}},
+         {30000, 2147483647, 'C', 100, 100}},
         {__LINE__, "[Vellomar]\r\nDelay=99999999999999999999\r\nRows=2147483648\r\n",
-         {30000, 1, 'C', 80, 100}},
-        // only the first 29 characters of a value are read as a number
-        {__LINE__, "[Vellomar]\r\nRows=0000000000000000000000000000009\r\nWidth=00000000000000000000000000009\r\n",
-         {5, 1, 'C', 9, 100}},
+         {30000, 2147483647, 'C', 80, 100}},
+        {__LINE__, "[Vellomar]\r\nWidth=1000000000000000000000\r\nHeight=-1000000000000000000000\r\n",
+         {5, 1, 'C', 100, 1}},
+        {__LINE__, "[Vellomar]\r\nDelay=0x7fffffff\r\nRows=0xffffffffffff\r\nWidth=-0x80000001\r\n",
+         {30000, 2147483647, 'C', 1, 100}},
+        {__LINE__, "[Vellomar]\r\nRows=0000000000000000000000000000009\r\nWidth=0b110010\r\nHeight=0o12\r\n",
+         {5, 9, 'C', 50, 10}},
 
         // an empty value reads as the default, an empty Drive too: it names no drive
         {__LINE__, "[Vellomar]\r\nDelay=\r\nRows=\r\nDrive=\r\nWidth=\r\nHeight=\r\n", {5, 1, 'C', 80, 100}},

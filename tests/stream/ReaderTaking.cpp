@@ -1,5 +1,7 @@
 #include "tests/stream/ReaderTaking.h"
 
+#include "tests/stream/TestReader.h"
+
 #include <chrono>
 #include <thread>
 

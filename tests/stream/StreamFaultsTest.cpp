@@ -157,3 +157,42 @@ TEST_F(StreamFaults, PassThatCannotRestartFailsTheRead) {
         DriveStreamDestroy(stream);
     }
 }
+
+TEST_F(StreamFaults, FileLinksListedEmptyAreReadThroughTheLink) {
+    // NTFS lists a file symbolic link with the reparse-point attribute and the link's own
+    // size, 0; opening it reads its target. Files that the listing shows empty otherwise
+    // are not opened, nor are cloud placeholders, which carry the attribute too.
+    const DWORD kRecallOnDataAccess = 0x00400000;
+    struct Entry {
+        int line;
+        const char* path;
+        DWORD attributes;  // added to the entry's own
+        const char* bytes;
+        bool read;
+    } entries[] = {
+        {__LINE__, "T:\\link", FILE_ATTRIBUTE_REPARSE_POINT, "through the link", true},
+        {__LINE__, "T:\\plain", 0, "plain", true},
+        {__LINE__, "T:\\d\\link", FILE_ATTRIBUTE_REPARSE_POINT, "deeper", true},
+        {__LINE__, "T:\\emptylink", FILE_ATTRIBUTE_REPARSE_POINT, "", false},
+        {__LINE__, "T:\\placeholder", FILE_ATTRIBUTE_REPARSE_POINT | kRecallOnDataAccess, "cloud", false},
+        {__LINE__, "T:\\empty", 0, "", false},
+    };
+    ASSERT_TRUE(TestDriveReset('T'));
+    ASSERT_TRUE(TestMakeDir("T:\\d"));
+    for (const Entry& e : entries) {
+        ASSERT_TRUE(TestWriteFile(e.path, e.bytes));
+    }
+    std::string pass;
+    for (const std::string& path : FilesOf(ListingOrder("T:"))) {
+        for (const Entry& e : entries) {
+            if (path == e.path && e.read) pass += e.bytes;
+        }
+    }
+    for (const Entry& e : entries) {
+        NativeDisguiseEntry(e.path + 2, nullptr, e.attributes);
+    }
+    DriveStream* stream = DriveStreamCreate('T');
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(pass + pass, Read(stream, 2 * (int)pass.size()));
+    DriveStreamDestroy(stream);
+}

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/testing/TestDrive.h"
 #include "tests/stream/ReaderTaking.h"
+#include "tests/stream/TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ int StandInReadReady(void*, void* buffer, int length) {
 }
 
 const StreamReaderSource kStandIn = {StandInCreate, StandInReadPass, StandInDestroy, StandInReadyBytes,
-                                     StandInReadReady, nullptr};
+                                     StandInReadReady, nullptr, nullptr};
 
 size_t InMemory() {
     std::lock_guard<std::mutex> held(standIn.lock);

@@ -2,9 +2,8 @@
 // covers the output with a full-screen toplevel and ends on SIGTERM. Weston's scene graph
 // (weston-debug) tells where its surface is, and its protocol log what the program gives
 // it: one XRGB8888 buffer of the output's size, damaged whole, and then steps that damage
-// the frame alone. Its pixels cannot be read back here (weston 10's screenshooter reads
-// a full-screen shm surface on the headless output as zeros, and hangs while it commits
-// often), so the pixels of the bare path are the drawing code that the sway tests check.
+// the frame alone. Weston's screenshooter reads the pixels back as the compositor holds
+// them, the top byte of each word as alpha.
 #include "tests/wayland/WaylandRig.h"
 
 #include "core/FrameLayout.h"
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -95,4 +95,46 @@ TEST(WaylandBare, FullScreenOnWestonAndSigtermEndsIt) {
     EXPECT_EQ(128 + SIGTERM, status);
     std::cout << "  ended " << NowMs() - start << " ms after SIGTERM\n";
     EXPECT_EQ(std::string::npos, SceneGraph(weston).find("'Vellomar'")) << "its surface is still there";
+}
+
+// Weston's own screenshot of the saver: the frame holds the folder's bytes in stream order
+// (some number of steps in), the bands the plain dark. A top byte of 0 in the buffer's
+// words reads back as transparent, black everywhere. A delay of 30 s keeps the frame
+// still while the shell fades in and the shot is taken.
+TEST(WaylandBare, WestonScreenshotHoldsTheFrame) {
+    if (!CanRunWeston() || system("command -v weston-screenshooter >/dev/null") != 0) {
+        GTEST_SKIP() << "no weston here";
+    }
+    const int kWidth = 320, kHeight = 240;
+    Compositor weston;
+    ASSERT_TRUE(StartWeston(&weston, kWidth, kHeight));
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    ASSERT_TRUE(StartSaver(weston, {"-folder", folder, "-no-settings-file", "-rows", "3", "-delay", "30000",
+                                    "-width", "50", "-height", "40"},
+                           &run));
+    const uint32_t kPlainDark = 0x202020;
+    RECT frame = LayoutFrameRect(kWidth, kHeight, 50, 40);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    // The shell's fade-in leaves the colours a little off for the first second and more.
+    Picture shot;
+    std::vector<BYTE> bits;
+    EXPECT_TRUE(WaitUntil([&] {
+        return ScreenshotWeston(weston, &shot) && shot.width == kWidth &&
+               MatchingSteps(PartOf(shot, frame), folder, width, height, 3, 3, &bits) >= 0;
+    }, 8000)) << "the frame is not the stream's bytes: " << [&] {
+        FrameModel model;
+        std::string where = "no screenshot";
+        if (shot.width == kWidth && FrameModelStart(&model, folder, width, height, 3)) {
+            SamePicture(PartOf(shot, frame), FramePicture(model.bits, width, height), &where);
+            FrameModelEnd(&model);
+        }
+        return where + "\n" + SaverErrors(run);
+    }();
+    ASSERT_EQ(kWidth, shot.width);
+    std::string where;
+    EXPECT_TRUE(SamePicture(PartOf(shot, {0, 0, kWidth, frame.top}),
+                            Picture{kWidth, frame.top, std::vector<uint32_t>((size_t)kWidth * frame.top, kPlainDark)},
+                            &where))
+        << where;
 }

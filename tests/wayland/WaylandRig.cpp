@@ -207,6 +207,22 @@ bool GrabOutput(const Compositor& compositor, const std::string& output, Picture
            ReadPpm(path, picture);
 }
 
+bool ScreenshotWeston(const Compositor& compositor, Picture* picture) {
+    // It writes wayland-screenshot-<time>.png into its working folder: one of its own.
+    std::string folder = MakeTestFolder("screenshot");
+    if (WaitStatus(Spawn({"weston-screenshooter"}, &compositor, "", {}, "", folder), 10000) != 0) return false;
+    std::string png;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            if (strstr(entry->d_name, ".png")) png = folder + "/" + entry->d_name;
+        }
+        closedir(listing);
+    }
+    std::string ppm = folder + "/shot.ppm";
+    return !png.empty() && WaitStatus(Spawn({"convert", png, "-alpha", "off", ppm}, nullptr), 10000) == 0 &&
+           ReadPpm(ppm, picture);
+}
+
 std::string SceneGraph(const Compositor& compositor) {
     std::string path = compositor.folder + "/scene";
     // weston-debug streams until it is stopped; the scene graph comes whole at once.

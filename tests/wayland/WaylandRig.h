@@ -50,6 +50,9 @@ bool CanRunWeston();
 
 // The output's picture as the compositor composes it (grim, exact at any scale).
 bool GrabOutput(const Compositor& compositor, const std::string& output, Picture* picture);
+// Weston's whole screen as weston-screenshooter takes it (weston started with --debug,
+// as StartWeston starts it); its colours are exact once the shell's fade-in is over.
+bool ScreenshotWeston(const Compositor& compositor, Picture* picture);
 // Weston's scene graph as weston-debug prints it: its outputs, layers and views.
 std::string SceneGraph(const Compositor& compositor);
 // Weston's protocol log (weston-debug proto), every request and event of every client,

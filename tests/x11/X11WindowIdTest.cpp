@@ -150,6 +150,9 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
     ASSERT_TRUE(StartXServer(&server, "320x240x24"));
     std::string folder = MakeFolder();
     std::string file = folder + "/bytes";
+    std::string fifo = MakeTestFolder("fifo") + "/pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    std::string fifoError = "vellomar: '" + fifo + "' is not a folder";
     struct Case {
         int line;
         std::vector<std::string> arguments;
@@ -164,6 +167,9 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
         {__LINE__, {"-window-id", "zero"}, true, 2, "vellomar: -window-id wants a window id, not 'zero'"},
         {__LINE__, {"-folder", "/no/such/folder"}, true, 2, "vellomar: there is no folder '/no/such/folder'"},
         {__LINE__, {"-folder", file}, true, 2, nullptr},
+        {__LINE__, {"-folder", fifo}, true, 2, fifoError.c_str()},
+        {__LINE__, {"-folder", "/dev/null"}, true, 2, "vellomar: '/dev/null' is not a folder"},
+        {__LINE__, {"-folder", "/no/\x1b[2J\x9b"}, true, 2, "vellomar: there is no folder '/no/\\x1b[2J\\x9b'"},
         {__LINE__, {"-folder", folder}, false, 2, "vellomar: cannot open the display ''"},
         {__LINE__, {"-display", "unix:65000", "-folder", folder}, true, 2,
          "vellomar: cannot open the display 'unix:65000'"},
