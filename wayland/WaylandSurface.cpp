@@ -27,9 +27,6 @@ const uint32_t kBlack = 0x000000;
 // take that byte for alpha, and a 0 there makes the whole saver transparent to them.
 const uint32_t kOpaque = 0xff000000;
 
-// The meter's lines: white on black in the lower left corner, a little way in.
-const int kFpsMargin = 10;
-
 bool IsFrameOutput(const WaylandOutput& output) {
     return &output == WaylandSaver.frameOutput;
 }
@@ -123,8 +120,8 @@ RECT FpsBox(const WaylandBuffer& buffer) {
     TextFontSize(font, TextPixels(buffer.height));
     int lineHeight = TextFontLineHeight(font);
     int width = TextFontWidth(font, "Load: 100.0%  ");
-    int bottom = buffer.height - kFpsMargin;
-    RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
+    int bottom = buffer.height - FpsMarginPixels;
+    RECT box = {FpsMarginPixels, bottom - 2 * lineHeight, FpsMarginPixels + width, bottom};
     RECT all = {0, 0, buffer.width, buffer.height};
     RECT clipped;
     return ClipRect(box, all, &clipped) ? clipped : RECT{0, 0, 0, 0};

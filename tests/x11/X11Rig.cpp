@@ -286,17 +286,10 @@ Picture PaintDesktop(XServer* server) {
 Picture FramePicture(const std::vector<BYTE>& bits, int width, int height, const Display* display) {
     Display* d = const_cast<Display*>(display);
     Visual* visual = DefaultVisual(d, DefaultScreen(d));
-    Picture picture = {width, height, {}};
-    picture.pixels.resize((size_t)width * height);
-    int stride = RowStride(width, 4);
-    for (int y = 0; y < height; y++) {
-        const BYTE* row = &bits[(size_t)(height - 1 - y) * stride];
-        for (int x = 0; x < width; x++) {
-            const BYTE* p = row + 3 * x;
-            picture.pixels[(size_t)y * width + x] = Truncate(p[2], visual->red_mask) << 16 |
-                                                    Truncate(p[1], visual->green_mask) << 8 |
-                                                    Truncate(p[0], visual->blue_mask);
-        }
+    Picture picture = FramePicture(bits, width, height);
+    for (uint32_t& pixel : picture.pixels) {
+        pixel = Truncate((BYTE)(pixel >> 16), visual->red_mask) << 16 |
+                Truncate((BYTE)(pixel >> 8), visual->green_mask) << 8 | Truncate((BYTE)pixel, visual->blue_mask);
     }
     return picture;
 }
