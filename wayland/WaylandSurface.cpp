@@ -226,7 +226,7 @@ void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
 // The compositor took the surface away (the output is going, or it closes us): the
 // saver ends, as when its window is destroyed.
 void OnLayerClosed(void*, zwlr_layer_surface_v1*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {OnLayerConfigure, OnLayerClosed};
@@ -239,7 +239,7 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
 }
 
 void OnToplevelClose(void*, xdg_toplevel*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
