@@ -168,6 +168,12 @@ void LinuxSaverHostEnd(LinuxSaverHost* host) {
     }
 }
 
+int LinuxSaverHostLayOut(LinuxSaverHost* host, const RECT& area) {
+    int rows = SaverModelSetUp(&host->model, area);
+    SaverDeadlinesStepped(&host->deadlines, &host->model, GetTickCount64());
+    return rows;
+}
+
 int LinuxSaverHostTakeSteps(LinuxSaverHost* host, int frameRows) {
     int moved = 0;
     while (host->stepsDue > 0 && (moved == 0 || moved < frameRows)) {

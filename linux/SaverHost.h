@@ -11,6 +11,7 @@
 //   a key pressed (standalone)           LinuxSaverHostKey             -
 //   the pointer moved, a button pressed  LinuxSaverHostPointerAt, LinuxSaverHostEnd
 //   a wait (in the table's `wait`)       LinuxSaverHostPoll            -
+//   a new size                           LinuxSaverHostLayOut          draws the whole picture
 //   steps due (in the table's `drawSteps`) LinuxSaverHostTakeSteps     draws the rows it gives
 //
 // The host keeps nothing outside its record: a program may run it more than once, one
@@ -109,6 +110,9 @@ void LinuxSaverHostKey(LinuxSaverHost* host, uint32_t symbol);
 void LinuxSaverHostPointerAt(LinuxSaverHost* host, int x, int y);
 // The user's end (a button, a close): status 0.
 void LinuxSaverHostEnd(LinuxSaverHost* host);
+// Lays the frame out in `area` (the display's pixels it may cover: SaverModelSetUp) and
+// takes the set-up's step: the rows it moved, as SaverModelStep.
+int LinuxSaverHostLayOut(LinuxSaverHost* host, const RECT& area);
 // Takes the steps due, as many as the timers made due since the display last took them
 // but no more than move the frame once (`frameRows`): at a whole frame's rows a step,
 // every frame of bytes is shown. The rows they moved (0 when the reader had no strip

@@ -1,7 +1,6 @@
 #include "wayland/WaylandSurface.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
@@ -326,8 +325,7 @@ void LayOutFrame(void) {
         return;
     }
     RECT area = {0, 0, BufferWidth(*output), BufferHeight(*output)};
-    int rows = SaverModelSetUp(&w.model, area);
-    SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
+    int rows = LinuxSaverHostLayOut(&w, area);
     if (rows > 0) {
         w.scrolledRows += rows;
     }

@@ -3,7 +3,6 @@
 #include "x11/X11Monitors.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "core/SaverModel.h"
 #include "linux/FpsMeter.h"
@@ -325,8 +324,8 @@ void SetupPicture(void) {
     ImageSlicesDestroy(&x.imageSlices, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
-        int rows = SaverModelSetUp(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
-        SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
+        int rows =
+            LinuxSaverHostLayOut(&x, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
         // The bands and the white frame need no image: they go to the screen before the
         // slices are made (shared memory, a round trip each), unless a message is to show
         // instead; the first step's rows follow once the slices are there.
