@@ -1,4 +1,5 @@
-// The Linux program's command line: the input split at NUL bytes into arguments.
+// The Linux program's command line, and the saver's that the idle watcher makes from it:
+// the input split at NUL bytes into arguments.
 #include "linux/SaverOptions.h"
 
 #include <stddef.h>
@@ -27,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SaverOptions options;
     std::string error;
     ParseSaverOptions((int)words.size(), argv.data(), &options, &error);
+    // The watcher's saver gets what is left without -on-idle: never more than was given.
+    if (SaverArgumentsWithoutIdle((int)words.size(), argv.data()).size() >= words.size()) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -42,10 +42,16 @@ void LoadLinuxSettings(const SaverOptions& options, LinuxSettings* settings) {
                 QuotedText(tooLong).c_str(), NativeSmallFileLimit / 1024);
     }
     char folder[PATH_MAX] = "";
+    settings->idleSeconds = kIdleSetting.defaultValue;
     if (readFile) {
         GetPrivateProfileStringA(file.section, kFolderKey, kFolderDefault, folder, sizeof folder,
                                  file.fileName);
+        // A UINT, as the five settings are read: "-5" is -5, and ends at the lowest.
+        settings->idleSeconds = LimitSetting(
+            kIdleSetting, (int)GetPrivateProfileIntA(file.section, kIdleSetting.key, kIdleSetting.defaultValue,
+                                                     file.fileName));
     }
+    Override(kIdleSetting, options.idleSeconds, &settings->idleSeconds);
     NativeHoldProfiles(false);
     std::string home = HomeFolder();
     settings->folder = ExpandHome(options.folder ? options.folder : folder[0] ? folder : kFolderDefault, home);

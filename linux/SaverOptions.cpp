@@ -4,6 +4,7 @@
 #include "core/SaverModel.h"
 #include "core/SaverSettings.h"
 #include "core/Version.h"
+#include "linux/LinuxSettings.h"
 
 #include <limits.h>
 #include <string.h>
@@ -11,7 +12,7 @@
 namespace {
 
 enum OptionKind {
-    kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored, kX11, kWayland,
+    kRoot, kWindow, kHelp, kVersion, kFps, kNoFps, kFullFrame, kNoSettingsFile, kIgnored, kX11, kWayland, kOnIdle,
     // These take a value.
     kWindowId, kGeometry, kDisplay, kVisual, kOutput, kFolder, kCapture, kDelay, kRows, kWidth, kHeight,
 };
@@ -51,6 +52,7 @@ const OptionName kOptions[] = {
     {"width", kWidth},
     {"height", kHeight},
     {"no-settings-file", kNoSettingsFile},
+    {"on-idle", kOnIdle},
 };
 
 // A whole decimal number, saturated at the ends of the int range: 1, or -1 for anything
@@ -109,6 +111,12 @@ int ParseDigits(const char** c, int most, int* value) {
     }
     *value = (int)v;
     return 1;
+}
+
+// -on-idle's seconds, when the argument after it is one: a whole number that begins with
+// a digit (an option begins with a dash).
+bool IsIdleSeconds(const char* text, int* value) {
+    return text[0] >= '0' && text[0] <= '9' && ParseWhole(text, value) > 0;
 }
 
 }  // namespace
@@ -234,6 +242,13 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
                 continue;
             case kIgnored:
                 continue;
+            case kOnIdle:
+                options->onIdle = true;
+                if (i + 1 < argc && IsIdleSeconds(argv[i + 1], &options->idleSeconds.value)) {
+                    options->idleSeconds.given = true;
+                    i++;
+                }
+                continue;
             default:
                 break;
         }
@@ -308,7 +323,32 @@ int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, 
         *error = std::string("-wayland cannot be given with ") + x11Only + ", which is X11's";
         return -1;
     }
+    if (options->onIdle && options->frameworkMode) {
+        *error = std::string("-on-idle cannot be given with ") + (x11Only ? x11Only : "-window") +
+                 ": under the framework its daemon starts the saver";
+        return -1;
+    }
     return 1;
+}
+
+std::vector<std::string> SaverArgumentsWithoutIdle(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    int seconds = 0;
+    for (int i = 1; i < argc; i++) {
+        const OptionName* option = FindOption(argv[i]);
+        if (option && option->kind == kOnIdle) {
+            if (i + 1 < argc && IsIdleSeconds(argv[i + 1], &seconds)) {
+                i++;
+            }
+            continue;
+        }
+        arguments.push_back(argv[i]);
+        // A value is never an option: "-folder -on-idle" names a folder.
+        if (option && option->kind >= kWindowId && i + 1 < argc) {
+            arguments.push_back(argv[++i]);
+        }
+    }
+    return arguments;
 }
 
 SaverDisplay ChooseSaverDisplay(const SaverOptions& options, const char* waylandDisplay) {
@@ -326,7 +366,7 @@ std::string SaverUsage(void) {
            "                [-folder PATH]\n"
            "                [-delay MS] [-rows N | -full-frame] [-width PCT] [-height PCT]\n"
            "                [-capture PATH] [-no-settings-file] [-fps] [-help] [-version]\n"
-           "                [-x11 | -wayland [-output NAME]]\n"
+           "                [-x11 | -wayland [-output NAME]] [-on-idle [SECONDS]]\n"
            "\n"
            "Shows the bytes of every file below a folder as colour pixels, scrolling upward in a\n"
            "frame over the frozen desktop. Without -root, -window or -window-id it covers the\n"
@@ -356,12 +396,24 @@ std::string SaverUsage(void) {
            "                      (default: vellomar.bmp in $XDG_PICTURES_DIR or ~/Pictures)\n"
            "  -no-settings-file   the defaults for what no option gives, not the settings file's\n"
            "  -fps, -no-fps       show (or not) the steps per second and the processor load\n"
+           "  -on-idle [SECONDS]  stay in the background, and cover the screen each time the\n"
+           "                      session has been idle SECONDS, " + Range(kIdleSetting) + "\n"
+           "\n"
+           "With -on-idle, idle is as the desktop counts it (a video or a presentation that\n"
+           "keeps the session from going idle keeps the saver away too), from the first the\n"
+           "session offers of: the Wayland protocols ext_idle_notifier_v1 and org_kde_kwin_idle\n"
+           "(KDE Plasma, sway and other wlroots compositors), GNOME's idle monitor on the\n"
+           "session bus, and on X11 the MIT-SCREEN-SAVER extension (not while the X11 screen\n"
+           "saver framework's daemon runs: it starts the saver itself). Input ends the saver,\n"
+           "and the next idle period starts it again; it never starts while the session is\n"
+           "locked. TERM, INT and HUP end the watcher and any saver it shows.\n"
            "\n"
            "-mono, -install, -noinstall, -pair and -visual V are taken, as the framework passes\n"
            "them, and change nothing. Every option may also be written with two dashes.\n"
            "Run by itself (none of -root, -window, -window-id), it reads its settings from\n"
            "$XDG_CONFIG_HOME/vellomar/vellomar.ini (default ~/.config/vellomar/vellomar.ini),\n"
-           "section [Vellomar]: Delay, Rows, Width, Height and Folder; options win over them.\n"
+           "section [Vellomar]: Delay, Rows, Width, Height, Folder and IdleSeconds; options win\n"
+           "over them.\n"
            "Under the framework its settings page is the settings: the file is not read.\n";
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum SaverMode {
     SaverStandalone,  // a window of our own over the whole screen; input ends it
@@ -58,6 +59,10 @@ struct SaverOptions {
     OptionalSetting width;
     OptionalSetting height;
     SaverGeometry geometry;  // for SaverOwnWindow
+    // -on-idle [SECONDS]: a watcher that starts the saver each time the session has been
+    // idle that long (IdleWatch.h); without a number, the settings file's IdleSeconds.
+    bool onIdle;
+    OptionalSetting idleSeconds;
 };
 
 // Parses argv[1..argc-1]. 1: `options` holds them; -1: they are no valid command line,
@@ -68,7 +73,9 @@ struct SaverOptions {
 // means -window. The framework's other standard options (-mono, -install, -noinstall,
 // -pair, -visual V, -no-fps) are taken and change nothing: the program always draws in
 // 24-bit colour on the window's own visual. -x11 and -wayland together, or -wayland with
-// one of the framework's modes, are refused.
+// one of the framework's modes, are refused. -on-idle takes the next argument as its
+// seconds when that is a whole number (it begins with a digit); it is refused with the
+// framework's modes, which the framework's own daemon starts.
 int ParseSaverOptions(int argc, const char* const* argv, SaverOptions* options, std::string* error);
 
 // The display the program draws on: the one forced by -x11 or -wayland; X11 for the
@@ -83,6 +90,10 @@ int ParseWindowId(const char* text, unsigned long* id);
 // -geometry's value: 1 with it in `geometry`, or -1 for text that is none (sizes of at
 // least 1 and at most 32767, positions within the int range).
 int ParseGeometry(const char* text, SaverGeometry* geometry);
+
+// The arguments of the saver that the watcher of -on-idle starts: argv[1..argc-1] without
+// -on-idle and its seconds.
+std::vector<std::string> SaverArgumentsWithoutIdle(int argc, const char* const* argv);
 
 // The text of -help, with the settings' limits and defaults from the settings table.
 std::string SaverUsage(void);

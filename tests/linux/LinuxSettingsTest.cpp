@@ -203,3 +203,27 @@ TEST(LinuxSettings, HomeInFolderAndPicturesFromTheDesktopsFile) {
         setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
     }
 }
+
+TEST(LinuxSettings, IdleSecondsFromTheFileUnderOnIdlesNumber) {
+    struct Case {
+        int line;
+        const char* file;
+        std::vector<const char*> arguments;
+        int seconds;
+    } cases[] = {
+        {__LINE__, nullptr, {"-on-idle"}, 600},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle"}, 90},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "2"}, 2},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "-no-settings-file"}, 600},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=0\r\n", {"-on-idle"}, 1},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=-5\r\n", {"-on-idle"}, 1},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=999999\r\n", {"-on-idle"}, 86400},
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=90\r\n", {"-on-idle", "99999999999"}, 86400},
+        // A word reads as 0, as in the five settings, and ends at the lowest.
+        {__LINE__, "[Vellomar]\r\nIdleSeconds=soon\r\n", {"-on-idle"}, 1},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        EXPECT_EQ(c.seconds, Load(c.file, c.arguments).idleSeconds);
+    }
+}

@@ -262,3 +262,59 @@ TEST(SaverOptions, UsageFromTheSettingsTable) {
     }
     EXPECT_NE(std::string::npos, usage.find("-rows " + std::to_string(FullFrameRows)));
 }
+
+// -on-idle takes a number after it only when that is one; the saver it starts gets the
+// command line without either, every other option and value as typed.
+TEST(SaverOptions, OnIdleAndTheSaversArguments) {
+    struct Case {
+        int line;
+        std::vector<const char*> arguments;
+        int seconds;  // -1: none given
+        std::vector<std::string> saver;
+        const char* error = nullptr;
+    } cases[] = {
+        {__LINE__, {"-on-idle"}, -1, {}},
+        {__LINE__, {"--on-idle", "5"}, 5, {}},
+        {__LINE__, {"-delay", "40", "-on-idle", "120", "-fps"}, 120, {"-delay", "40", "-fps"}},
+        {__LINE__, {"-on-idle", "-folder", "/srv"}, -1, {"-folder", "/srv"}},
+        // A value is never -on-idle, nor its number an option's value.
+        {__LINE__, {"-folder", "-on-idle", "-on-idle", "7"}, 7, {"-folder", "-on-idle"}},
+        {__LINE__, {"-on-idle", "0"}, 0, {}},  // limited later, as the settings are
+        // A number begins with a digit: "+5" is an argument of its own, and no option.
+        {__LINE__, {"-on-idle", "+5"}, -1, {"+5"}, "unknown option '+5'"},
+        {__LINE__, {"-on-idle", "5", "-on-idle", "9"}, 9, {}},
+    };
+    for (const Case& c : cases) {
+        const testing::ScopedTrace row(__FILE__, c.line, "");
+        Parsed parsed = Parse(c.arguments);
+        std::vector<const char*> argv = c.arguments;
+        argv.insert(argv.begin(), "vellomar");
+        EXPECT_EQ(c.saver, SaverArgumentsWithoutIdle((int)argv.size(), argv.data()));
+        if (c.error) {
+            EXPECT_EQ(-1, parsed.result);
+            EXPECT_EQ(c.error, parsed.error);
+            continue;
+        }
+        ASSERT_EQ(1, parsed.result) << parsed.error;
+        EXPECT_TRUE(parsed.options.onIdle);
+        EXPECT_EQ(c.seconds != -1, parsed.options.idleSeconds.given);
+        if (c.seconds != -1) {
+            EXPECT_EQ(c.seconds, parsed.options.idleSeconds.value);
+        }
+    }
+    EXPECT_FALSE(Parse({"-fps"}).options.onIdle);
+    for (const char* mode : {"-root", "-window", "-geometry"}) {
+        std::vector<const char*> arguments = {"-on-idle", mode};
+        if (strcmp(mode, "-geometry") == 0) arguments.push_back("640x480");
+        Parsed parsed = Parse(arguments);
+        EXPECT_EQ(-1, parsed.result) << mode;
+        EXPECT_EQ(std::string("-on-idle cannot be given with ") + mode +
+                      ": under the framework its daemon starts the saver",
+                  parsed.error);
+    }
+    std::string usage = SaverUsage();
+    for (const char* word : {"-on-idle [SECONDS]", "1 to 86400, default 600", "ext_idle_notifier_v1",
+                             "org_kde_kwin_idle", "GNOME's idle monitor", "MIT-SCREEN-SAVER", "IdleSeconds"}) {
+        EXPECT_NE(std::string::npos, usage.find(word)) << word;
+    }
+}
