@@ -48,7 +48,10 @@ void TakeSignal(LinuxSaverHost* host) {
 // deadline, as the display's picture comes or not, so that the steps a second are the
 // Delay's whether the display shows each at once or several at its next frame.
 void CountDueSteps(LinuxSaverHost* host) {
-    if (SaverDeadlinesDue(&host->deadlines, &host->model, GetTickCount64())) {
+    // A step moves a row at least: more steps than the frame has rows are never taken at
+    // once, however long the display has not shown one.
+    int most = host->model.frame.height > 0 ? host->model.frame.height : 1;
+    if (SaverDeadlinesDue(&host->deadlines, &host->model, GetTickCount64()) && host->stepsDue < most) {
         host->stepsDue++;
     }
 }

@@ -146,6 +146,7 @@ TEST(SaverHost, StepsDueWaitForTheDisplayButNotThroughAMessage) {
         FakeDisplay d{};
         d.exitStatus = -1;
         d.model.settings.Delay = 5;
+        d.model.frame.height = 100;  // room for every step due
         d.busyWakes = 5;
         d.messageWhileBusy = c.message;
         d.lastWake = 8;
