@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 
+#include <signal.h>
 #include <stdint.h>
 #include <sys/types.h>
 #include <time.h>
@@ -65,7 +66,7 @@ struct ChildStart {
     std::string errors;
     std::string cwd;
     int closeInChild = -1;
-    int deathSignal = 9;  // SIGKILL
+    int deathSignal = SIGKILL;
 };
 // Runs words[0] (looked up on $PATH) with the words as its arguments: its process.
 pid_t SpawnChild(const std::vector<std::string>& words, const ChildStart& start);
