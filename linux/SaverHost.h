@@ -1,5 +1,11 @@
 // The loop that both Linux displays run and its rules: time, input and the end signals
 // turned into the saver's steps, holds, captures and its end, and the folder's state told.
+// Standalone it behaves as the Windows saver full screen: P holds the picture for 30 s, R
+// resumes, C during a hold writes the capture, and any other key, a button or a pointer
+// move of more than a few pixels ends it with status 0; a signal that ends the program
+// (EndSignals.h) takes the display down first and then ends it by that signal. The loop
+// never touches the folder: the reader's thread alone does, and the loop only asks the
+// model how it goes.
 // What only a display can do (read its connection, draw, sleep on it) it gives the loop as
 // a small table; the display's own record extends this one (its first part), so that the
 // table's functions and the display's drawing reach both.

@@ -1,10 +1,8 @@
 // The Wayland program's display: the compositor's globals and outputs, the pictures of
 // the desktop taken before the surfaces appear, and its part of the host's loop
 // (linux/SaverHost.h): the surfaces placed and drawn, the steps due shown at the
-// compositor's frame callbacks, and its sleep on the connection. It behaves as the X11
-// program standalone: P holds the picture for 30 s, R resumes, C during a hold writes the
-// capture, and any other key, a button or a pointer move of more than a few pixels ends
-// it with status 0.
+// compositor's frame callbacks, and its sleep on the connection. The seats' keys, pointer
+// and buttons go to the host as on X11 standalone (WaylandInput.cpp).
 #include "linux/EndSignals.h"
 #include "linux/QuotedText.h"
 #include "linux/SaverHost.h"

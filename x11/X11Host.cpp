@@ -1,13 +1,10 @@
 // The X11 program's display: the command line's mode and window, and its part of the
-// host's loop (linux/SaverHost.h): the connection's events read and turned into the
-// host's keys, pointer and ends, its picture drawn, and its sleep on the connection.
-// Standalone, it behaves as the Windows saver full screen: P holds the picture for 30 s,
-// R resumes, C during a hold writes the capture, and any other key, a button or a pointer
-// move of more than a few pixels ends it with status 0. In the framework's modes, and in
-// -window's ordinary window as in the framework's programs, input is not read (a window
-// closed by the user ends it); the framework ends the program with a signal, which here
-// too takes the window down first (EndSignals.h). The loop never touches the folder: the
-// reader's thread alone does, and the loop only asks the model how it goes.
+// host's loop (linux/SaverHost.h): the connection's events read, standalone its keys,
+// pointer and buttons handed to the host, its picture drawn, and its sleep on the
+// connection. In the framework's modes, and in -window's ordinary window as in the
+// framework's programs, input is not read (a window closed by the user ends it); the
+// framework ends the program with a signal, which here too takes the window down first
+// (EndSignals.h).
 #include "linux/EndSignals.h"
 #include "linux/QuotedText.h"
 #include "linux/SaverHost.h"
