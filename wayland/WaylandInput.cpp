@@ -1,7 +1,6 @@
 #include "wayland/WaylandInput.h"
 
-#include "core/SaverInput.h"
-#include "wayland/WaylandHost.h"
+#include "linux/SaverHost.h"
 
 #include <string.h>
 #include <sys/mman.h>
@@ -53,7 +52,7 @@ void OnKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state
     }
     // Evdev codes are X key codes less 8.
     xkb_keysym_t symbol = w.keyState ? xkb_state_key_get_one_sym(w.keyState, key + 8) : XKB_KEY_NoSymbol;
-    OnSaverKey(KeySymLetter(symbol));
+    LinuxSaverHostKey(&w, symbol);
 }
 
 void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
@@ -74,17 +73,7 @@ void PointerAt(WaylandOutput* output, wl_fixed_t x, wl_fixed_t y) {
     if (!output) {
         return;
     }
-    double atX = output->x + wl_fixed_to_double(x);
-    double atY = output->y + wl_fixed_to_double(y);
-    if (!w.pointerKnown) {
-        w.pointerKnown = true;
-        w.pointerX = atX;
-        w.pointerY = atY;
-        return;
-    }
-    if (PointerMovedPastSlack((int)(atX - w.pointerX), (int)(atY - w.pointerY))) {
-        w.exitStatus = 0;
-    }
+    LinuxSaverHostPointerAt(&w, output->x + wl_fixed_to_int(x), output->y + wl_fixed_to_int(y));
 }
 
 void OnPointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
@@ -105,7 +94,7 @@ void OnPointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
 
 void OnButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
     if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-        WaylandSaver.exitStatus = 0;
+        LinuxSaverHostEnd(&WaylandSaver);
     }
 }
 
@@ -147,16 +136,6 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 
 }  // namespace
-
-char KeySymLetter(xkb_keysym_t symbol) {
-    if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z) {
-        return (char)('A' + (symbol - XKB_KEY_a));
-    }
-    if (symbol >= XKB_KEY_A && symbol <= XKB_KEY_Z) {
-        return (char)('A' + (symbol - XKB_KEY_A));
-    }
-    return '\0';
-}
 
 void WatchSeat(wl_seat* seat) {
     WaylandSaverRecord& w = WaylandSaver;

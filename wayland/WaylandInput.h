@@ -10,7 +10,3 @@
 // them go when they leave.
 void WatchSeat(wl_seat* seat);
 void ReleaseSeat(void);
-
-// What a key's symbol asks of the saver: the upper-case letter of a letter key, any
-// other character for any other key (the model's letters are A to Z).
-char KeySymLetter(xkb_keysym_t symbol);

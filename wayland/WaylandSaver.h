@@ -3,12 +3,8 @@
 // seat's input, and the loop's times.
 #pragma once
 
-#include "core/SaverDeadlines.h"
-#include "core/SaverModel.h"
-#include "linux/FolderWalk.h"
-#include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
-#include "linux/SaverOptions.h"
+#include "linux/SaverHost.h"
 #include "wayland/WaylandBuffer.h"
 #include "linux/TextFont.h"
 
@@ -70,17 +66,11 @@ struct WaylandOutput {
     bool redraw;             // everything is to be drawn again at the next chance
 };
 
-struct WaylandSaverRecord {
-    SaverModel model;
-    SaverOptions options;
-    std::string capturePath;
-    FolderSource* folder;  // the model's source (LinuxLaunch): read on the reader's thread
-    // Why the folder cannot be read, while it cannot: shown instead of the picture.
-    std::string folderProblem;
+// The host's record first (the model, the options, the folder, the timers, the pointer's
+// start and the end), then the compositor's side.
+struct WaylandSaverRecord : LinuxSaverHost {
     PixelFormat format;  // XRGB8888
     TextFont font;
-    bool showFps;
-    FpsMeter fps;
 
     wl_display* display;
     wl_registry* registry;
@@ -105,17 +95,7 @@ struct WaylandSaverRecord {
     long long scrolledRows;
     int layouts;  // how many times the frame was laid out: a buffer of an older one is stale
 
-    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
-    bool stepWanted;           // a step is due and waits for the compositor's frame callback
-
-    // Where the pointer first stood, in the compositor's space.
-    bool pointerKnown;
-    double pointerX;
-    double pointerY;
     WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
-
-    int endSignal;      // the signal that ends the program (EndSignals.h), 0 for none
-    int exitStatus;     // -1 while the saver runs
 };
 
 // The record, made on the heap at the start and never freed: the reader's thread reads

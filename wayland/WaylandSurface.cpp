@@ -1,7 +1,6 @@
 #include "wayland/WaylandSurface.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
@@ -26,9 +25,6 @@ const uint32_t kBlack = 0x000000;
 // pixels as they are, but some readers of the buffer (weston's screenshooter, recorders)
 // take that byte for alpha, and a 0 there makes the whole saver transparent to them.
 const uint32_t kOpaque = 0xff000000;
-
-// The meter's lines: white on black in the lower left corner, a little way in.
-const int kFpsMargin = 10;
 
 bool IsFrameOutput(const WaylandOutput& output) {
     return &output == WaylandSaver.frameOutput;
@@ -123,8 +119,8 @@ RECT FpsBox(const WaylandBuffer& buffer) {
     TextFontSize(font, TextPixels(buffer.height));
     int lineHeight = TextFontLineHeight(font);
     int width = TextFontWidth(font, "Load: 100.0%  ");
-    int bottom = buffer.height - kFpsMargin;
-    RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
+    int bottom = buffer.height - FpsMarginPixels;
+    RECT box = {FpsMarginPixels, bottom - 2 * lineHeight, FpsMarginPixels + width, bottom};
     RECT all = {0, 0, buffer.width, buffer.height};
     RECT clipped;
     return ClipRect(box, all, &clipped) ? clipped : RECT{0, 0, 0, 0};
@@ -229,7 +225,7 @@ void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
 // The compositor took the surface away (the output is going, or it closes us): the
 // saver ends, as when its window is destroyed.
 void OnLayerClosed(void*, zwlr_layer_surface_v1*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {OnLayerConfigure, OnLayerClosed};
@@ -242,7 +238,7 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
 }
 
 void OnToplevelClose(void*, xdg_toplevel*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
@@ -329,8 +325,7 @@ void LayOutFrame(void) {
         return;
     }
     RECT area = {0, 0, BufferWidth(*output), BufferHeight(*output)};
-    int rows = SaverModelSetUp(&w.model, area);
-    SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
+    int rows = LinuxSaverHostLayOut(&w, area);
     if (rows > 0) {
         w.scrolledRows += rows;
     }
