@@ -1,18 +1,11 @@
-// The Wayland front end's host: the compositor's globals and outputs, the pictures of the
-// desktop taken before the surfaces appear, and the loop that turns time, frame
-// callbacks, input and signals into the saver's steps, holds, captures and its end. It
-// behaves as the X11 program standalone: P holds the picture for 30 s, R resumes, C during
-// a hold writes the capture, and any other key, a button or a pointer move of more than a
-// few pixels ends it with status 0.
-#include "wayland/WaylandHost.h"
-
-#include "core/SaverDeadlines.h"
-#include "core/SaverModel.h"
-#include "core/SaverSchedule.h"
-#include "linux/CaptureFile.h"
+// The Wayland program's display: the compositor's globals and outputs, the pictures of
+// the desktop taken before the surfaces appear, and its part of the host's loop
+// (linux/SaverHost.h): the surfaces placed and drawn, the steps due shown at the
+// compositor's frame callbacks, and its sleep on the connection. The seats' keys, pointer
+// and buttons go to the host as on X11 standalone (WaylandInput.cpp).
 #include "linux/EndSignals.h"
-#include "linux/FolderCheck.h"
 #include "linux/QuotedText.h"
+#include "linux/SaverHost.h"
 #include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 #include "wayland/WaylandInput.h"
@@ -31,10 +24,8 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -50,51 +41,17 @@ const int kDesktopCopyMs = 2000;
 // How long after a mode change the desktop is taken again: long enough for its clients
 // (the background, the panels) to have drawn at the new size.
 const int kModeSettleMs = 400;
-// The longest sleep of the loop: the folder's state is looked at again at least this often.
-const int kFolderLookMs = 1000;
 
 void LoseCompositor() {
-    fputs("vellomar: the compositor has gone away\n", stderr);
-    WaylandSaver.exitStatus = kStatusConnectionLost;
+    if (WaylandSaver.exitStatus < 0) {
+        fputs("vellomar: the compositor has gone away\n", stderr);
+        WaylandSaver.exitStatus = kStatusConnectionLost;
+    }
 }
 
 // Milliseconds from `now` until `when` (GetTickCount64), 0 once it has passed.
 int MsUntil(ULONGLONG now, ULONGLONG when) {
     return when > now ? (int)(when - now) : 0;
-}
-
-// The model's timers are the loop's deadlines; a hold drops a step that waited for the
-// compositor.
-void StartTimer(SaverTimerStart start) {
-    WaylandSaverRecord& w = WaylandSaver;
-    SaverDeadlinesStart(&w.deadlines, &w.model, start, GetTickCount64());
-    if (start.timer == SaverHoldTimer) {
-        w.stepWanted = false;
-    }
-}
-
-// Asks the model (never the folder: the reader's thread alone touches it) whether the
-// folder can be read, tells a new problem once on standard error, and shows it on the
-// frame's output instead of the picture while there is one.
-void NoteFolder() {
-    WaylandSaverRecord& w = WaylandSaver;
-    std::string problem = FolderProblemText(SaverModelReadProblem(&w.model));
-    if (problem == w.folderProblem) {
-        return;
-    }
-    if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(w.folder->folder).c_str(),
-                problem.c_str());
-    }
-    w.folderProblem = problem;
-    if (FrameSurface()) {
-        FrameSurface()->redraw = true;
-    }
-}
-
-void CapturePicture() {
-    WaylandSaverRecord& w = WaylandSaver;
-    CaptureHeldFrame(&w.model, w.capturePath, !SurfaceMessage().empty());
 }
 
 // Outputs.
@@ -297,17 +254,6 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
-// A signal that ends the program came (EndSignals.h): it ends as after a key, and then by
-// that signal.
-void ReadSignals() {
-    WaylandSaverRecord& w = WaylandSaver;
-    int signal = TakeEndSignal();
-    if (signal > 0) {
-        w.endSignal = signal;
-        w.exitStatus = 128 + signal;
-    }
-}
-
 // One round of the connection: what is queued is handled, what was asked is sent, and
 // the loop sleeps until the compositor says something, a signal comes, or `timeoutMs`
 // (-1: no limit) passes. False when the connection is lost.
@@ -326,20 +272,16 @@ bool Pump(int timeoutMs) {
     if (w.exitStatus >= 0) {
         timeoutMs = 0;
     }
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {EndSignalDescriptor(), POLLIN, 0}};
-    int ready = poll(fds, 2, timeoutMs);
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
+    short ready = LinuxSaverHostPoll(&w, wl_display_get_fd(display), POLLIN, timeoutMs);
+    if (ready & POLLIN) {
         if (wl_display_read_events(display) < 0) {
             return false;
         }
     } else {
         wl_display_cancel_read(display);
-        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP))) {
+        if (ready & (POLLERR | POLLHUP)) {
             return false;
         }
-    }
-    if (fds[1].revents & POLLIN) {
-        ReadSignals();
     }
     return wl_display_dispatch_pending(display) >= 0;
 }
@@ -365,53 +307,58 @@ void PlaceSurfaces() {
     }
 }
 
-void DrawSurfaces() {
-    WaylandSaverRecord& w = WaylandSaver;
-    WaylandOutput* frame = FrameSurface();
-    if (w.stepWanted && frame && !frame->redraw && SurfaceReady(*frame)) {
-        w.stepWanted = false;
-        int rows = SaverModelStep(&w.model);
-        SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
-        if (rows > 0) {
-            w.scrolledRows += rows;
-            if (w.showFps) {
-                FpsMeterStep(&w.fps, GetTickCount64(), ProcessCpuSeconds());
-            }
-            DrawSurface(frame);
-        }
-    }
-    for (WaylandOutput* output : w.outputs) {
+// The outputs that are to be drawn again and can be.
+void DrawRedraws() {
+    for (WaylandOutput* output : WaylandSaver.outputs) {
         if (output->redraw && SurfaceReady(*output)) {
             DrawSurface(output);
         }
     }
 }
 
-void Run() {
+// The display's part of the loop (SaverHost.h). The compositor's events are read in
+// Wait; what they asked for is drawn here.
+void Update(LinuxSaverHost*) {
+    PlaceSurfaces();
+    DrawRedraws();
+}
+
+void DrawAll(LinuxSaverHost*) {
+    if (FrameSurface()) {
+        FrameSurface()->redraw = true;
+    }
+    DrawRedraws();
+}
+
+// The steps due wait for the compositor to ask for the frame's next picture: then all of
+// them are taken at once and their rows drawn in one buffer.
+void DrawSteps(LinuxSaverHost*) {
     WaylandSaverRecord& w = WaylandSaver;
-    StartTimer(SaverStepStart(&w.model));
-    while (w.exitStatus < 0) {
-        PlaceSurfaces();
-        NoteFolder();
-        if (SaverDeadlinesDue(&w.deadlines, &w.model, GetTickCount64())) {
-            w.stepWanted = true;
+    WaylandOutput* frame = FrameSurface();
+    if (!frame || frame->redraw || !SurfaceReady(*frame)) {
+        return;
+    }
+    int rows = LinuxSaverHostTakeSteps(&w, w.model.frame.height);
+    if (rows > 0) {
+        w.scrolledRows += rows;
+        DrawSurface(frame);
+    }
+}
+
+bool ShowsMessage(LinuxSaverHost*) {
+    return !SurfaceMessage().empty();
+}
+
+// A desktop to be taken again after a mode change wakes the wait in time.
+void Wait(LinuxSaverHost*, int timeoutMs) {
+    for (const WaylandOutput* output : WaylandSaver.outputs) {
+        if (output->retakeAt) {
+            int wait = MsUntil(GetTickCount64(), output->retakeAt);
+            timeoutMs = timeoutMs < 0 || wait < timeoutMs ? wait : timeoutMs;
         }
-        // A step due waits for the compositor to ask for the next frame; until then only
-        // the compositor, a signal or the folder's look wakes the loop.
-        DrawSurfaces();
-        int timeout = kFolderLookMs;
-        if (!w.stepWanted) {
-            int wait = SaverDeadlinesWaitMs(&w.deadlines, &w.model, GetTickCount64());
-            timeout = wait >= 0 && wait < timeout ? wait : timeout;
-        }
-        for (const WaylandOutput* output : w.outputs) {
-            if (output->retakeAt) {
-                timeout = std::min(timeout, MsUntil(GetTickCount64(), output->retakeAt));
-            }
-        }
-        if (!Pump(timeout)) {
-            LoseCompositor();
-        }
+    }
+    if (!Pump(timeoutMs)) {
+        LoseCompositor();
     }
 }
 
@@ -505,6 +452,12 @@ void TearDown() {
     TextFontClose(&w.font);
 }
 
+void End(LinuxSaverHost*) {
+    TearDown();
+}
+
+const LinuxDisplayTable kWaylandDisplay = {Update, DrawAll, DrawSteps, ShowsMessage, Wait, End};
+
 }  // namespace
 
 WaylandOutput* OutputOfSurface(wl_surface* surface) {
@@ -516,31 +469,15 @@ WaylandOutput* OutputOfSurface(wl_surface* surface) {
     return nullptr;
 }
 
-void OnSaverKey(char letter) {
-    WaylandSaverRecord& w = WaylandSaver;
-    SaverKeyAction action = SaverKeyPressed(&w.model, letter);
-    if (action.start.timer != SaverNoTimer) {
-        StartTimer(action.start);
-    }
-    if (action.capture) {
-        CapturePicture();
-    }
-    if (action.end) {
-        w.exitStatus = 0;
-    }
-}
-
 int RunWaylandSaver(const SaverOptions& options) {
     WaylandSaverRecord& w = WaylandSaver;
-    w.options = options;
-    w.exitStatus = -1;
+    // Nothing of an earlier run in this process is kept.
+    w = WaylandSaverRecord();
     LinuxLaunch launch;
-    int status = LaunchLinuxSaver(options, true, &launch);
+    int status = LinuxSaverHostLaunch(&w, options, true, &launch);
     if (status != 0) {
         return status;
     }
-    w.folder = launch.folder;
-    w.capturePath = launch.settings.capture;
     w.format.bitsPerPixel = 32;
     w.format.redMask = 0xff0000;
     w.format.greenMask = 0x00ff00;
@@ -558,7 +495,7 @@ int RunWaylandSaver(const SaverOptions& options) {
     // The reader starts before the globals are asked for, so that its first strips are
     // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
     // of colour.
-    StartLinuxReader(&w.model, launch, 24);
+    LinuxSaverHostStartReader(&w, launch, 24);
     w.registry = wl_display_get_registry(w.display);
     wl_registry_add_listener(w.registry, &kRegistryListener, nullptr);
     // The globals, then what the outputs and the seat say of themselves.
@@ -582,12 +519,5 @@ int RunWaylandSaver(const SaverOptions& options) {
     }
     TakeDesktops();
     w.surfacesUp = true;
-    if (options.fps) {
-        w.showFps = true;
-        FpsMeterStart(&w.fps, GetTickCount64(), ProcessCpuSeconds());
-    }
-    Run();
-    status = w.exitStatus;
-    TearDown();
-    return EndLinuxSaver(status, w.endSignal);
+    return LinuxSaverHostRun(&w, kWaylandDisplay);
 }

@@ -1,7 +1,7 @@
 #include "wayland/WaylandInput.h"
 
 #include "core/SaverInput.h"
-#include "wayland/WaylandHost.h"
+#include "linux/SaverHost.h"
 
 #include <string.h>
 #include <sys/mman.h>
@@ -54,7 +54,7 @@ void OnKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t 
     }
     // Evdev codes are X key codes less 8.
     xkb_keysym_t symbol = seat->keyState ? xkb_state_key_get_one_sym(seat->keyState, key + 8) : XKB_KEY_NoSymbol;
-    OnSaverKey(KeySymLetter(symbol));
+    LinuxSaverHostKey(&WaylandSaver, symbol);
 }
 
 void OnModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
@@ -78,6 +78,7 @@ void PointerAt(WaylandSeat* seat, wl_fixed_t x, wl_fixed_t y) {
     }
     double atX = output->x + wl_fixed_to_double(x);
     double atY = output->y + wl_fixed_to_double(y);
+    // Each seat's pointer from where it first stood: two seats' pointers stand apart.
     if (!seat->pointerKnown) {
         seat->pointerKnown = true;
         seat->pointerX = atX;
@@ -85,7 +86,7 @@ void PointerAt(WaylandSeat* seat, wl_fixed_t x, wl_fixed_t y) {
         return;
     }
     if (PointerMovedPastSlack((int)(atX - seat->pointerX), (int)(atY - seat->pointerY))) {
-        WaylandSaver.exitStatus = 0;
+        LinuxSaverHostEnd(&WaylandSaver);
     }
 }
 
@@ -108,7 +109,7 @@ void OnPointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t
 
 void OnButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
     if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-        WaylandSaver.exitStatus = 0;
+        LinuxSaverHostEnd(&WaylandSaver);
     }
 }
 
@@ -170,16 +171,6 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 
 }  // namespace
-
-char KeySymLetter(xkb_keysym_t symbol) {
-    if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z) {
-        return (char)('A' + (symbol - XKB_KEY_a));
-    }
-    if (symbol >= XKB_KEY_A && symbol <= XKB_KEY_Z) {
-        return (char)('A' + (symbol - XKB_KEY_A));
-    }
-    return '\0';
-}
 
 void WatchSeat(WaylandSeat* seat) {
     WaylandSaverRecord& w = WaylandSaver;

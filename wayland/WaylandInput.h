@@ -13,7 +13,3 @@ void WatchSeat(WaylandSeat* seat);
 void ReleaseSeat(WaylandSeat* seat);
 // The keymaps' context, once every seat is gone.
 void ReleaseKeymaps(void);
-
-// What a key's symbol asks of the saver: the upper-case letter of a letter key, any
-// other character for any other key (the model's letters are A to Z).
-char KeySymLetter(xkb_keysym_t symbol);

@@ -3,12 +3,8 @@
 // per seat (its keyboard and pointer), and the loop's times.
 #pragma once
 
-#include "core/SaverDeadlines.h"
-#include "core/SaverModel.h"
-#include "linux/FolderWalk.h"
-#include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
-#include "linux/SaverOptions.h"
+#include "linux/SaverHost.h"
 #include "wayland/WaylandBuffer.h"
 #include "linux/TextFont.h"
 
@@ -108,17 +104,11 @@ struct WaylandSeat {
     WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
 };
 
-struct WaylandSaverRecord {
-    SaverModel model;
-    SaverOptions options;
-    std::string capturePath;
-    FolderSource* folder;  // the model's source (LinuxLaunch): read on the reader's thread
-    // Why the folder cannot be read, while it cannot: shown instead of the picture.
-    std::string folderProblem;
+// The host's record first (the model, the options, the folder, the timers and the end),
+// then the compositor's side.
+struct WaylandSaverRecord : LinuxSaverHost {
     PixelFormat format;  // XRGB8888
     TextFont font;
-    bool showFps;
-    FpsMeter fps;
 
     wl_display* display;
     wl_registry* registry;
@@ -141,12 +131,6 @@ struct WaylandSaverRecord {
     // at an older count is behind by the difference.
     long long scrolledRows;
     int layouts;  // how many times the frame was laid out: a buffer of an older one is stale
-
-    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
-    bool stepWanted;           // a step is due and waits for the compositor's frame callback
-
-    int endSignal;      // the signal that ends the program (EndSignals.h), 0 for none
-    int exitStatus;     // -1 while the saver runs
 };
 
 // The record, made on the heap at the start and never freed: the reader's thread reads

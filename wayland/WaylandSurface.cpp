@@ -1,7 +1,6 @@
 #include "wayland/WaylandSurface.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
@@ -28,9 +27,6 @@ const uint32_t kBlack = 0x000000;
 // pixels as they are, but some readers of the buffer (weston's screenshooter, recorders)
 // take that byte for alpha, and a 0 there makes the whole saver transparent to them.
 const uint32_t kOpaque = 0xff000000;
-
-// The meter's lines: white on black in the lower left corner, a little way in.
-const int kFpsMargin = 10;
 
 bool IsFrameSurface(const WaylandOutput& output) {
     return &output == FrameSurface();
@@ -239,8 +235,8 @@ RECT FpsBox(const WaylandOutput& surface, const WaylandBuffer& buffer) {
     TextFontSize(font, TextPixels(area.bottom - area.top));
     int lineHeight = TextFontLineHeight(font);
     int width = TextFontWidth(font, "Load: 100.0%  ");
-    int bottom = area.bottom - kFpsMargin;
-    RECT box = {area.left + kFpsMargin, bottom - 2 * lineHeight, area.left + kFpsMargin + width, bottom};
+    int bottom = area.bottom - FpsMarginPixels;
+    RECT box = {area.left + FpsMarginPixels, bottom - 2 * lineHeight, area.left + FpsMarginPixels + width, bottom};
     RECT clipped;
     return ClipRect(box, area, &clipped) ? clipped : RECT{0, 0, 0, 0};
 }
@@ -409,7 +405,7 @@ void OnLayerClosed(void* data, zwlr_layer_surface_v1*) {
         left = left || (other->announced && !other->closed);
     }
     if (!left) {
-        w.exitStatus = 0;
+        LinuxSaverHostEnd(&w);
     }
 }
 
@@ -423,7 +419,7 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
 }
 
 void OnToplevelClose(void*, xdg_toplevel*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
@@ -549,8 +545,7 @@ void LayOutFrame(void) {
         w.model.frameRect = RECT{0, 0, 0, 0};
         return;
     }
-    int rows = SaverModelSetUp(&w.model, area);
-    SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
+    int rows = LinuxSaverHostLayOut(&w, area);
     if (rows > 0) {
         w.scrolledRows += rows;
     }
