@@ -314,8 +314,9 @@ const wl_callback_listener kFrameListener = {OnFrameDone};
 
 // The outputs whose place lies inside a surface that spans the layout draw nothing of
 // their own: their surfaces (which would each span it too, one over the other) go, and
-// this one shows their desktops. A surface that no longer spans gives them back.
-void Cover(WaylandOutput* output) {
+// this one shows their desktops. A surface that no longer spans gives them back. True when
+// that moved the frame's output onto another surface.
+bool Cover(WaylandOutput* output) {
     WaylandSaverRecord& w = WaylandSaver;
     bool spans = Spans(*output);
     int left = 0;
@@ -349,9 +350,7 @@ void Cover(WaylandOutput* output) {
             }
         }
     }
-    if (frameMoved) {
-        LayOutFrame();
-    }
+    return frameMoved;
 }
 
 void Configured(WaylandOutput* output, int width, int height) {
@@ -368,15 +367,12 @@ void Configured(WaylandOutput* output, int width, int height) {
     output->height = height;
     output->configured = true;
     SizeBuffers(output);
-    if (sized) {
-        Cover(output);
-    }
-    // Every configure is answered with a whole picture: a kiosk that maps the surface only
-    // at its second configure composes what was committed after it, and a surface whose
-    // later commits damage only the frame's rows would otherwise stay unseen.
+    bool frameMoved = sized && Cover(output);
+    // Every configure is answered with a whole picture, also one of the same size (a kiosk
+    // configures again once it has mapped the surface).
     output->redraw = true;
-    if ((sized || bufferWidth != output->bufferWidth || bufferHeight != output->bufferHeight) &&
-        IsFrameSurface(*output)) {
+    bool resized = sized || bufferWidth != output->bufferWidth || bufferHeight != output->bufferHeight;
+    if (frameMoved || (resized && IsFrameSurface(*output))) {
         LayOutFrame();
     }
 }
