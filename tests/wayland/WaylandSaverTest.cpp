@@ -360,8 +360,8 @@ TEST(WaylandSaver, AKeyOnASecondSeatEndsIt) {
 
 // Outputs that change while it runs: after a mode change the desktop is taken again and
 // the frame laid out again at the new size (its bytes go on where the stream was), the
-// bands the desktop at that size; an output
-// disabled takes its surface away and the saver goes on over the others.
+// bands the desktop at that size; an output disabled leaves it running (sway 1.7 tells its
+// clients nothing of that, neither a closed surface nor a removed global).
 TEST(WaylandSaver, AModeChangeAndAnOutputDisabledWhileItRuns) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
     Compositor sway;
