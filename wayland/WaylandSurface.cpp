@@ -41,9 +41,17 @@ double DeviceScale(const WaylandOutput& output) {
     return output.scale > 0 ? output.scale : 1;
 }
 
-// Rounds half away from zero, as the fractional scale's buffer sizes are to be.
+// A size or place the compositor's numbers make, in device pixels, within what a buffer
+// can have (WaylandBufferCreate refuses 0): sizes past it are no output's.
+const double kMostPixels = 1 << 20;
+
+// Rounds half away from zero, as the fractional scale's buffer sizes are to be; 0 for a
+// number no buffer can have.
 int RoundPixels(double pixels) {
-    return (int)(pixels + 0.5);
+    if (pixels >= kMostPixels || pixels <= -kMostPixels) {
+        return 0;
+    }
+    return (int)(pixels < 0 ? pixels - 0.5 : pixels + 0.5);
 }
 
 // A surface larger than its output's device pixels can only be a kiosk's full-screen
@@ -84,7 +92,7 @@ void SizeBuffers(WaylandOutput* output) {
         output->bufferHeight = RoundPixels(height * DeviceScale(*output));
         return;
     }
-    int scale = output->scale > 0 ? output->scale : 1;
+    int scale = output->scale > 0 && output->scale <= 16 ? output->scale : 1;
     // A rotated output's mode is its size before the rotation.
     int modeWidth = output->modeWidth;
     int modeHeight = output->modeHeight;
@@ -94,18 +102,15 @@ void SizeBuffers(WaylandOutput* output) {
     }
     // The output's whole surface, as the compositor announces a scale of at least the
     // true one: its logical size at that scale covers the mode.
-    bool wholeOutput = width <= modeWidth && height <= modeHeight && width * scale >= modeWidth &&
-                       height * scale >= modeHeight;
+    bool wholeOutput = width <= modeWidth && height <= modeHeight && (double)width * scale >= modeWidth &&
+                       (double)height * scale >= modeHeight;
     if (w.viewporter && wholeOutput) {
         output->bufferWidth = modeWidth;
         output->bufferHeight = modeHeight;
-    } else if (w.viewporter) {
-        output->bufferWidth = width * scale;
-        output->bufferHeight = height * scale;
     } else {
-        output->bufferScale = scale;
-        output->bufferWidth = width * scale;
-        output->bufferHeight = height * scale;
+        output->bufferScale = w.viewporter ? 1 : scale;
+        output->bufferWidth = RoundPixels((double)width * scale);
+        output->bufferHeight = RoundPixels((double)height * scale);
     }
     // A compositor may put a full-screen buffer of exactly the output's size on the output
     // as it is, without composing it (direct scan-out). Headless cage does, and its screen
@@ -115,7 +120,7 @@ void SizeBuffers(WaylandOutput* output) {
     // like any window. Only where no viewport maps the buffer: the compositors that have
     // one (sway, KDE, GNOME, weston) compose it anyway.
     output->spareColumns = 0;
-    if (!w.viewporter && output->xdgSurface && !Spans(*output)) {
+    if (!w.viewporter && output->xdgSurface && !Spans(*output) && output->bufferWidth > 0) {
         output->spareColumns = output->bufferScale;
         output->bufferWidth += output->spareColumns;
     }
