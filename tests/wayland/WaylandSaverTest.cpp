@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -440,4 +441,75 @@ TEST(WaylandSaver, UnderAKioskTheStillFrameShows) {
             }
         }
     }
+}
+
+// An output removed while it runs (mutter takes a monitor's wl_output global away; sway
+// 1.7 never does): its surface, its buffers and the output itself are let go at once, and
+// the saver goes on over the other until it is ended.
+TEST(WaylandSaver, AnOutputRemovedIsLetGo) {
+    if (RunInCompositor(Compositor(), {"mutter", "--version"}) != 0 ||
+        RunInCompositor(Compositor(), {"/usr/bin/python3", "-c", "import gi"}) != 0) {
+        GTEST_SKIP() << "no mutter or python3-gi here";
+    }
+    Compositor mutter;
+    mutter.runtime = MakeTestFolder("runtime");
+    mutter.folder = MakeTestFolder("mutter");
+    std::string bus = mutter.runtime + "/bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+    SaverRun daemon;
+    ASSERT_TRUE(StartProgram(mutter, {"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, &daemon));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(bus); }, 5000));
+    SaverRun server;
+    ASSERT_TRUE(StartProgram(mutter, {"mutter", "--headless", "--wayland", "--no-x11", "--wayland-display",
+                                      "wayland-gone", "--virtual-monitor", "640x480", "--virtual-monitor", "320x240"},
+                             &server));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(mutter.runtime + "/wayland-gone"); }, 10000));
+    mutter.socket = "wayland-gone";
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunInCompositor(mutter, {"gdbus", "call", "--session", "-d", "org.gnome.Mutter.DisplayConfig", "-o",
+                                        "/org/gnome/Mutter/DisplayConfig", "-m",
+                                        "org.gnome.Mutter.DisplayConfig.GetCurrentState"}) == 0;
+    }, 10000));
+    std::string folder = MakeFixtureFolder();
+    SaverRun run;
+    // The protocol log on its standard error shows what it lets go and when.
+    ASSERT_TRUE(StartSaver(mutter, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run,
+                           {"WAYLAND_DEBUG=client"}));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::string log = SaverErrors(run);
+        return log.find("-> wl_surface@") != std::string::npos && log.find("wl_callback") != std::string::npos;
+    }, 5000)) << "no surfaces";
+    usleep(500000);
+    ASSERT_EQ(0, RunInCompositor(mutter, {"/usr/bin/python3", VELLOMAR_MUTTER_MONITORS}));
+    std::string log;
+    ASSERT_TRUE(WaitUntil([&] {
+        log = SaverErrors(run);
+        return log.find("global_remove") != std::string::npos;
+    }, 5000)) << "mutter did not take the output away";
+    usleep(500000);
+    int status = -1;
+    ASSERT_FALSE(WaitForExit(&run, 10, &status)) << "ended when an output went";
+    log = SaverErrors(run);
+    // Requests after the removal, line by line: "[time]  -> wl_surface@12.destroy()".
+    std::string after = log.substr(log.find("global_remove"));
+    auto sent = [&](const std::string& object, const std::string& request) {
+        size_t at = 0;
+        while ((at = after.find("-> " + object + "@", at)) != std::string::npos) {
+            size_t end = after.find('\n', at);
+            if (after.substr(at, end - at).find("." + request + "()") != std::string::npos) return true;
+            at = end;
+        }
+        return false;
+    };
+    EXPECT_TRUE(sent("xdg_toplevel", "destroy"));
+    EXPECT_TRUE(sent("wl_surface", "destroy"));
+    EXPECT_TRUE(sent("wl_buffer", "destroy"));
+    EXPECT_TRUE(sent("wl_output", "release"));
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log.substr(0, 2000);
+    kill(run.pid, SIGTERM);
+    ASSERT_TRUE(WaitForExit(&run, 2000, &status));
+    EXPECT_EQ(128 + SIGTERM, status);
+    kill(server.pid, SIGTERM);
+    kill(daemon.pid, SIGTERM);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
