@@ -54,10 +54,19 @@ int RoundPixels(double pixels) {
     return (int)(pixels < 0 ? pixels - 0.5 : pixels + 0.5);
 }
 
-// A surface larger than its output's device pixels can only be a kiosk's full-screen
-// toplevel over the whole layout.
+// A surface larger than its output's device pixels and than any other output's can only
+// be a kiosk's full-screen toplevel over the whole layout. (One the size of another
+// output is a window the compositor moved there, as when its own output goes.)
 bool Spans(const WaylandOutput& output) {
-    return output.width > output.modeWidth || output.height > output.modeHeight;
+    if (output.width <= output.modeWidth && output.height <= output.modeHeight) {
+        return false;
+    }
+    for (const WaylandOutput* other : WaylandSaver.outputs) {
+        if (other->announced && output.width <= other->modeWidth && output.height <= other->modeHeight) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The top left corner of the compositor's layout, in logical pixels: where a surface that
