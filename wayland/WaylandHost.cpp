@@ -13,6 +13,9 @@
 #include "wayland/WaylandSaver.h"
 #include "wayland/WaylandSurface.h"
 
+#include "protocols/fractional-scale.h"
+#include "protocols/viewporter.h"
+#include "protocols/xdg-output.h"
 #include "protocols/wlr-screencopy.h"
 #include "protocols/xdg-shell.h"
 #define namespace namespace_
@@ -30,11 +33,21 @@ WaylandSaverRecord& WaylandSaver = *new WaylandSaverRecord();
 
 namespace {
 
-// The compositor went away under the saver: as the X11 program when its server goes, the
-// program ends at once with this status and no word (there is no screen left to tell).
+// The compositor went away under the saver: the program ends at once with this status and
+// one line on standard error (there is no screen left to tell).
 const int kStatusConnectionLost = 1;
 // How long the start waits for the outputs' pictures before the surfaces appear anyway.
 const int kDesktopCopyMs = 2000;
+// How long after a mode change the desktop is taken again: long enough for its clients
+// (the background, the panels) to have drawn at the new size.
+const int kModeSettleMs = 400;
+
+void LoseCompositor() {
+    if (WaylandSaver.exitStatus < 0) {
+        fputs("vellomar: the compositor has gone away\n", stderr);
+        WaylandSaver.exitStatus = kStatusConnectionLost;
+    }
+}
 
 // Milliseconds from `now` until `when` (GetTickCount64), 0 once it has passed.
 int MsUntil(ULONGLONG now, ULONGLONG when) {
@@ -46,13 +59,39 @@ int MsUntil(ULONGLONG now, ULONGLONG when) {
 void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                 int32_t) {
     auto* output = static_cast<WaylandOutput*>(data);
+    if (!output->xdgOutput) {
+        output->x = x;
+        output->y = y;
+    }
+}
+
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* output = static_cast<WaylandOutput*>(data);
     output->x = x;
     output->y = y;
+}
+
+void OnLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputName(void*, zxdg_output_v1*, const char*) {}
+void OnXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgOutputListener = {OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                    OnXdgOutputName, OnXdgOutputDescription};
+
+// The compositor's word on where the output lies, where it has xdg-output.
+void WatchXdgOutput(WaylandOutput* output) {
+    WaylandSaverRecord& w = WaylandSaver;
+    if (w.xdgOutputs && !output->xdgOutput) {
+        output->xdgOutput = zxdg_output_manager_v1_get_xdg_output(w.xdgOutputs, output->output);
+        zxdg_output_v1_add_listener(output->xdgOutput, &kXdgOutputListener, output);
+    }
 }
 
 void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     auto* output = static_cast<WaylandOutput*>(data);
     if (flags & WL_OUTPUT_MODE_CURRENT) {
+        output->modeChanged = output->modeChanged || width != output->modeWidth || height != output->modeHeight;
         output->modeWidth = width;
         output->modeHeight = height;
     }
@@ -66,17 +105,30 @@ void OnName(void* data, wl_output*, const char* name) {
     static_cast<WaylandOutput*>(data)->name = name;
 }
 
-void OnDescription(void*, wl_output*, const char*) {}
+void OnDescription(void* data, wl_output*, const char* description) {
+    static_cast<WaylandOutput*>(data)->description = description;
+}
 
 // An output that appears while the saver runs has its picture taken before its surface
-// comes (PlaceSurfaces).
+// comes (PlaceSurfaces). One whose mode changed shows a desktop of another size: its
+// surface goes, the desktop is taken again, and a new surface is laid out over it.
 void OnDone(void* data, wl_output*) {
     auto* output = static_cast<WaylandOutput*>(data);
+    bool changed = output->announced && output->modeChanged;
+    output->modeChanged = false;
     if (!output->announced) {
         output->announced = true;
         if (WaylandSaver.surfacesUp) {
             StartDesktopCopy(output);
         }
+    } else if (changed && WaylandSaver.surfacesUp) {
+        DestroySurface(output);
+        StopDesktopCopy(output);
+        output->desktop.clear();
+        output->desktopWidth = 0;
+        output->desktopHeight = 0;
+        output->copied = false;
+        output->retakeAt = GetTickCount64() + kModeSettleMs;
     }
 }
 
@@ -85,6 +137,9 @@ const wl_output_listener kOutputListener = {OnGeometry, OnMode, OnDone, OnScale,
 void FreeOutput(WaylandOutput* output) {
     DestroySurface(output);
     StopDesktopCopy(output);
+    if (output->xdgOutput) {
+        zxdg_output_v1_destroy(output->xdgOutput);
+    }
     if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
         wl_output_release(output->output);
     } else {
@@ -97,7 +152,7 @@ void PickFrameOutput() {
     WaylandSaverRecord& w = WaylandSaver;
     w.frameOutput = nullptr;
     for (WaylandOutput* output : w.outputs) {
-        if (output->announced) {
+        if (output->announced && !output->closed) {
             w.frameOutput = output;
             break;
         }
@@ -132,9 +187,22 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
     } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !w.screencopy) {
         w.screencopy = Bind<zwlr_screencopy_manager_v1>(registry, name, &zwlr_screencopy_manager_v1_interface,
                                                         version, 3);
-    } else if (strcmp(interface, wl_seat_interface.name) == 0 && !w.seat) {
-        w.seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 7);
-        WatchSeat(w.seat);
+    } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !w.xdgOutputs) {
+        w.xdgOutputs = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+        for (WaylandOutput* output : w.outputs) {
+            WatchXdgOutput(output);
+        }
+    } else if (strcmp(interface, wp_viewporter_interface.name) == 0 && !w.viewporter) {
+        w.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !w.fractionalScale) {
+        w.fractionalScale = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (strcmp(interface, wl_seat_interface.name) == 0) {
+        auto* seat = new WaylandSeat();
+        seat->global = name;
+        seat->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 7);
+        w.seats.push_back(seat);
+        WatchSeat(seat);
     } else if (strcmp(interface, wl_output_interface.name) == 0) {
         auto* output = new WaylandOutput();
         output->global = name;
@@ -142,27 +210,45 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
         output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
         wl_output_add_listener(output->output, &kOutputListener, output);
         w.outputs.push_back(output);
+        WatchXdgOutput(output);
+    }
+}
+
+// An output gone: its surface, buffers and picture go with it; the outputs it spanned get
+// surfaces of their own again, and the frame goes to the first output left.
+void RemoveOutput(WaylandOutput* output) {
+    WaylandSaverRecord& w = WaylandSaver;
+    w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), output));
+    for (WaylandSeat* seat : w.seats) {
+        if (seat->pointerOutput == output) {
+            seat->pointerOutput = nullptr;
+        }
+    }
+    bool frameOutput = w.frameOutput == output;
+    bool frameSurface = FrameSurface() == output;
+    FreeOutput(output);
+    if (frameOutput) {
+        PickFrameOutput();
+    } else if (frameSurface) {
+        LayOutFrame();  // until the frame's output has a surface again
     }
 }
 
 void OnGlobalRemove(void*, wl_registry*, uint32_t name) {
     WaylandSaverRecord& w = WaylandSaver;
+    for (size_t i = 0; i < w.seats.size(); i++) {
+        if (w.seats[i]->global == name) {
+            ReleaseSeat(w.seats[i]);
+            w.seats.erase(w.seats.begin() + (long)i);
+            return;
+        }
+    }
     for (size_t i = 0; i < w.outputs.size(); i++) {
         WaylandOutput* output = w.outputs[i];
-        if (output->global != name) {
-            continue;
+        if (output->global == name) {
+            RemoveOutput(output);
+            return;
         }
-        w.outputs.erase(w.outputs.begin() + (long)i);
-        if (w.pointerOutput == output) {
-            w.pointerOutput = nullptr;
-        }
-        bool frame = w.frameOutput == output;
-        FreeOutput(output);
-        // The frame goes to the first output left.
-        if (frame) {
-            PickFrameOutput();
-        }
-        return;
     }
 }
 
@@ -200,11 +286,19 @@ bool Pump(int timeoutMs) {
     return wl_display_dispatch_pending(display) >= 0;
 }
 
-// Surfaces for the outputs whose pictures are taken, and pictures for the new ones.
+// Surfaces for the outputs whose pictures are taken, and pictures for those whose mode
+// changed a while ago.
 void PlaceSurfaces() {
     WaylandSaverRecord& w = WaylandSaver;
+    ULONGLONG now = GetTickCount64();
     for (WaylandOutput* output : w.outputs) {
-        if (output->announced && output->copied && !output->surface) {
+        if (output->retakeAt && now >= output->retakeAt) {
+            output->retakeAt = 0;
+            StartDesktopCopy(output);
+        }
+    }
+    for (WaylandOutput* output : w.outputs) {
+        if (output->announced && output->copied && !output->surface && !output->coveredBy && !output->closed) {
             CreateSurface(output);
         }
     }
@@ -230,9 +324,8 @@ void Update(LinuxSaverHost*) {
 }
 
 void DrawAll(LinuxSaverHost*) {
-    WaylandSaverRecord& w = WaylandSaver;
-    if (w.frameOutput) {
-        w.frameOutput->redraw = true;
+    if (FrameSurface()) {
+        FrameSurface()->redraw = true;
     }
     DrawRedraws();
 }
@@ -241,7 +334,7 @@ void DrawAll(LinuxSaverHost*) {
 // them are taken at once and their rows drawn in one buffer.
 void DrawSteps(LinuxSaverHost*) {
     WaylandSaverRecord& w = WaylandSaver;
-    WaylandOutput* frame = w.frameOutput;
+    WaylandOutput* frame = FrameSurface();
     if (!frame || frame->redraw || !SurfaceReady(*frame)) {
         return;
     }
@@ -256,9 +349,16 @@ bool ShowsMessage(LinuxSaverHost*) {
     return !SurfaceMessage().empty();
 }
 
+// A desktop to be taken again after a mode change wakes the wait in time.
 void Wait(LinuxSaverHost*, int timeoutMs) {
+    for (const WaylandOutput* output : WaylandSaver.outputs) {
+        if (output->retakeAt) {
+            int wait = MsUntil(GetTickCount64(), output->retakeAt);
+            timeoutMs = timeoutMs < 0 || wait < timeoutMs ? wait : timeoutMs;
+        }
+    }
     if (!Pump(timeoutMs)) {
-        WaylandSaver.exitStatus = kStatusConnectionLost;
+        LoseCompositor();
     }
 }
 
@@ -280,7 +380,7 @@ void TakeDesktops() {
             break;
         }
         if (!Pump(MsUntil(now, end))) {
-            w.exitStatus = kStatusConnectionLost;
+            LoseCompositor();
             break;
         }
     }
@@ -293,14 +393,57 @@ void TakeDesktops() {
     }
 }
 
-void TearDown() {
+// The output -output names: by its name (wl_output 4), else by its description, else by
+// its place in the compositor's list from 1; null when none is.
+WaylandOutput* NamedOutput(const std::string& wanted) {
     WaylandSaverRecord& w = WaylandSaver;
     for (WaylandOutput* output : w.outputs) {
+        if (!output->name.empty() && output->name == wanted) {
+            return output;
+        }
+    }
+    for (WaylandOutput* output : w.outputs) {
+        if (!output->description.empty() && output->description == wanted) {
+            return output;
+        }
+    }
+    char* end = nullptr;
+    long index = strtol(wanted.c_str(), &end, 10);
+    if (!wanted.empty() && *end == '\0' && index >= 1 && (size_t)index <= w.outputs.size()) {
+        return w.outputs[(size_t)index - 1];
+    }
+    return nullptr;
+}
+
+// "1 'HEADLESS-1', 2 'HEADLESS-2'": each output by its place and its name (or its
+// description where it has no name), for the error that names none of them.
+std::string OutputList() {
+    WaylandSaverRecord& w = WaylandSaver;
+    std::string list;
+    for (size_t i = 0; i < w.outputs.size(); i++) {
+        const WaylandOutput* output = w.outputs[i];
+        const std::string& said = output->name.empty() ? output->description : output->name;
+        list += (i ? ", " : "") + std::to_string(i + 1);
+        if (!said.empty()) {
+            list += " " + QuotedText(said);
+        }
+    }
+    return list.empty() ? "none" : list;
+}
+
+void TearDown() {
+    WaylandSaverRecord& w = WaylandSaver;
+    std::vector<WaylandOutput*> outputs;
+    outputs.swap(w.outputs);
+    w.frameOutput = nullptr;
+    for (WaylandOutput* output : outputs) {
         FreeOutput(output);
     }
-    w.outputs.clear();
-    w.frameOutput = nullptr;
-    ReleaseSeat();
+    for (WaylandSeat* seat : w.seats) {
+        ReleaseSeat(seat);
+    }
+    w.seats.clear();
+    ReleaseKeymaps();
     // The connection goes first: the compositor drops the surfaces at once, even while the
     // reader still waits in a read that stalls.
     wl_display_disconnect(w.display);
@@ -343,7 +486,11 @@ int RunWaylandSaver(const SaverOptions& options) {
     w.display = wl_display_connect(nullptr);
     if (!w.display) {
         const char* name = getenv("WAYLAND_DISPLAY");
-        return FailLinuxSaver("cannot open the Wayland display " + QuotedText(name ? name : ""));
+        if (!name || !*name) {
+            // libwayland then tries "wayland-0", which is what failed.
+            return FailLinuxSaver("cannot open the Wayland display 'wayland-0' ($WAYLAND_DISPLAY is not set)");
+        }
+        return FailLinuxSaver("cannot open the Wayland display " + QuotedText(name));
     }
     // The reader starts before the globals are asked for, so that its first strips are
     // read while the desktops' pictures are taken. Wayland's buffers always have 24 bits
@@ -360,13 +507,11 @@ int RunWaylandSaver(const SaverOptions& options) {
     // The compositor answered: from here on a signal ends the program through the loop.
     EndSignalsWait();
     if (options.output) {
-        WaylandOutput* named = nullptr;
-        for (WaylandOutput* output : w.outputs) {
-            named = !named && output->name == options.output ? output : named;
-        }
+        WaylandOutput* named = NamedOutput(options.output);
         if (!named) {
+            std::string known = OutputList();
             TearDown();
-            return FailLinuxSaver("there is no output " + QuotedText(options.output));
+            return FailLinuxSaver("there is no output " + QuotedText(options.output) + " (there are " + known + ")");
         }
         // Laid out first, so that it is the one picked.
         w.outputs.erase(std::find(w.outputs.begin(), w.outputs.end(), named));

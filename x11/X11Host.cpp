@@ -207,7 +207,10 @@ int RunX11Saver(const SaverOptions& options) {
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return FailLinuxSaver("cannot open the display " + QuotedText(name ? name : ""));
+        if (!name || !*name) {
+            return FailLinuxSaver("no display is set (neither $WAYLAND_DISPLAY nor $DISPLAY)");
+        }
+        return FailLinuxSaver("cannot open the display " + QuotedText(name));
     }
     InstallQuietErrorHandlers();
     std::string error;

@@ -196,6 +196,26 @@ bool CanRunSway() {
     return Installed("sway") && Installed("grim") && Installed("wtype") && Installed("swaymsg");
 }
 
+bool StartCage(Compositor* compositor, int outputs, const std::vector<std::string>& program) {
+    compositor->folder = MakeTestFolder("cage");
+    compositor->runtime = MakeTestFolder("runtime");
+    std::vector<std::string> words = {"cage", "--"};
+    words.insert(words.end(), program.begin(), program.end());
+    // cage refuses to run as root; in a user namespace of its own it is not root.
+    if (getuid() == 0) words.insert(words.begin(), {"unshare", "--user"});
+    compositor->pid = Spawn(words, compositor, "",
+                            {"WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
+                             "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+    return WaitUntil([&] {
+        compositor->socket = FindInRuntime(compositor->runtime, "wayland-", "");
+        return !compositor->socket.empty();
+    }, 5000);
+}
+
+bool CanRunCage() {
+    return Installed("cage") && Installed("grim");
+}
+
 bool CanRunWeston() {
     return Installed("weston") && Installed("weston-debug");
 }

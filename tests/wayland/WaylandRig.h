@@ -17,7 +17,7 @@ struct OutputSpec {
     int height;
     int x;
     int y;
-    int scale;
+    double scale;  // sway takes fractions; it tells clients the next whole number
 };
 
 struct Compositor {
@@ -42,11 +42,15 @@ std::string OutputName(size_t index);
 // Headless weston with one output of width x height: no layer shell, no screen copy, no
 // seat.
 bool StartWeston(Compositor* compositor, int width, int height);
+// Headless cage with `outputs` outputs of 1280x720 running `program` (its one client),
+// which ends with it.
+bool StartCage(Compositor* compositor, int outputs, const std::vector<std::string>& program);
 void StopCompositor(Compositor* compositor);
 // True when this machine can run the compositor (its program is installed, and it
 // starts): the tests skip otherwise.
 bool CanRunSway();
 bool CanRunWeston();
+bool CanRunCage();
 
 // The output's picture as the compositor composes it (grim, exact at any scale).
 bool GrabOutput(const Compositor& compositor, const std::string& output, Picture* picture);
