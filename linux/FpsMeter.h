@@ -7,6 +7,8 @@
 
 enum {
     FpsLineSize = 24,
+    // How far in from the window's left and bottom edges the two lines are drawn.
+    FpsMarginPixels = 10,
 };
 
 struct FpsMeter {

@@ -1,4 +1,4 @@
-// The seat's input while the saver runs: the keyboard through the keymap the compositor
+// Every seat's input while the saver runs: the keyboard through the keymap the compositor
 // gives (P, R and C by their key symbols in any layout, any other key ends the saver;
 // repeated keys are the client's to make, and none are made), the pointer's motion past
 // the core's slack and any button end it.
@@ -8,9 +8,8 @@
 
 // Follows the seat's capabilities: takes its keyboard and pointer when they come and lets
 // them go when they leave.
-void WatchSeat(wl_seat* seat);
-void ReleaseSeat(void);
-
-// What a key's symbol asks of the saver: the upper-case letter of a letter key, any
-// other character for any other key (the model's letters are A to Z).
-char KeySymLetter(xkb_keysym_t symbol);
+void WatchSeat(WaylandSeat* seat);
+// Lets the seat's keyboard, pointer and the seat itself go, and frees the record.
+void ReleaseSeat(WaylandSeat* seat);
+// The keymaps' context, once every seat is gone.
+void ReleaseKeymaps(void);

@@ -1,14 +1,10 @@
 // The one record of the running Wayland saver: the core's saver model, the compositor's
-// globals, one record per output (its frozen desktop, its surface and its buffers), the
-// seat's input, and the loop's times.
+// globals, one record per output (its frozen desktop, its surface and its buffers), one
+// per seat (its keyboard and pointer), and the loop's times.
 #pragma once
 
-#include "core/SaverDeadlines.h"
-#include "core/SaverModel.h"
-#include "linux/FolderWalk.h"
-#include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
-#include "linux/SaverOptions.h"
+#include "linux/SaverHost.h"
 #include "wayland/WaylandBuffer.h"
 #include "linux/TextFont.h"
 
@@ -27,6 +23,12 @@ struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 struct zwlr_screencopy_manager_v1;
 struct zwlr_screencopy_frame_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 // Up to three buffers a surface: one the compositor shows, one it may still read, one to
 // draw into.
@@ -37,13 +39,17 @@ enum {
 struct WaylandOutput {
     uint32_t global;  // the registry's name of the wl_output
     wl_output* output;
+    zxdg_output_v1* xdgOutput;  // where the compositor says where its outputs lie
     std::string name;  // "HEADLESS-1"; empty until the compositor says (wl_output 4)
-    int x;             // where it lies in the compositor's space (logical pixels)
+    std::string description;  // "Virtual-1 (1024x768)"; empty where the compositor says none
+    int x;             // where it lies in the compositor's space (logical pixels; the
+                       // xdg output's word wins over wl_output's, which some leave at 0)
     int y;
     int modeWidth;     // its current mode, in device pixels
     int modeHeight;
     int scale;         // device pixels per logical pixel
     bool announced;    // its first `done` came
+    bool modeChanged;  // a new current mode came since the last `done`
 
     // The output's picture before our surface, modeWidth x modeHeight XRGB8888 words
     // from the top; empty when none could be had (the bands are then plain dark).
@@ -54,33 +60,55 @@ struct WaylandOutput {
     WaylandBuffer copyBuffer;
     bool copyYInverted;
     bool copied;  // the picture was taken, or it is known that it cannot be
+    // After a mode change, when the picture is to be taken again (GetTickCount64), 0 when
+    // none waits: the desktop's clients need a moment to draw at the new size.
+    ULONGLONG retakeAt;
 
     wl_surface* surface;
     zwlr_layer_surface_v1* layer;  // with the layer shell, else the xdg pair below
     xdg_surface* xdgSurface;
     xdg_toplevel* toplevel;
+    wp_viewport* viewport;            // maps the buffer's device pixels onto the surface
+    wp_fractional_scale_v1* fractional;
+    int preferredScale;  // device pixels per logical one in 120ths, from the compositor; 0: none said
     bool configured;   // the first configure came and was acknowledged
+    bool closed;       // the compositor took the surface away: the output gets none again
     int width;         // the surface's size in logical pixels, from its configure
     int height;
     int pendingWidth;  // an xdg toplevel's size, until its xdg surface's configure
     int pendingHeight;
-    int bufferScale;   // the scale its buffers are drawn at
+    int bufferWidth;   // the size its buffers are drawn at, in device pixels
+    int bufferHeight;
+    int bufferScale;   // wl_surface's integer scale, where no viewport maps the buffer
+    int spareColumns;  // device pixels right of the window's geometry (SizeBuffers)
+    // The output whose surface spans this one too (a kiosk's full-screen toplevel over
+    // the whole layout): this one then has no surface of its own.
+    WaylandOutput* coveredBy;
     WaylandBuffer buffers[WaylandBuffersPerSurface];
     wl_callback* frameDone;  // the frame callback of the last commit, until it comes
     bool redraw;             // everything is to be drawn again at the next chance
 };
 
-struct WaylandSaverRecord {
-    SaverModel model;
-    SaverOptions options;
-    std::string capturePath;
-    FolderSource* folder;  // the model's source (LinuxLaunch): read on the reader's thread
-    // Why the folder cannot be read, while it cannot: shown instead of the picture.
-    std::string folderProblem;
+// One seat: its keyboard and pointer while it has them, the keyboard's keymap, and where
+// its pointer first stood.
+struct WaylandSeat {
+    uint32_t global;  // the registry's name of the wl_seat
+    wl_seat* seat;
+    wl_keyboard* keyboard;
+    wl_pointer* pointer;
+    xkb_keymap* keymap;
+    xkb_state* keyState;
+    bool pointerKnown;  // in the compositor's space
+    double pointerX;
+    double pointerY;
+    WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
+};
+
+// The host's record first (the model, the options, the folder, the timers and the end),
+// then the compositor's side.
+struct WaylandSaverRecord : LinuxSaverHost {
     PixelFormat format;  // XRGB8888
     TextFont font;
-    bool showFps;
-    FpsMeter fps;
 
     wl_display* display;
     wl_registry* registry;
@@ -89,12 +117,11 @@ struct WaylandSaverRecord {
     xdg_wm_base* wmBase;
     zwlr_layer_shell_v1* layerShell;
     zwlr_screencopy_manager_v1* screencopy;
-    wl_seat* seat;
-    wl_keyboard* keyboard;
-    wl_pointer* pointer;
+    zxdg_output_manager_v1* xdgOutputs;
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractionalScale;
+    std::vector<WaylandSeat*> seats;  // every seat: a key or the pointer on any ends the saver
     xkb_context* xkb;
-    xkb_keymap* keymap;
-    xkb_state* keyState;
 
     std::vector<WaylandOutput*> outputs;  // in the order the compositor announced them
     WaylandOutput* frameOutput;           // the output the frame is laid out on, or null
@@ -104,18 +131,6 @@ struct WaylandSaverRecord {
     // at an older count is behind by the difference.
     long long scrolledRows;
     int layouts;  // how many times the frame was laid out: a buffer of an older one is stale
-
-    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
-    bool stepWanted;           // a step is due and waits for the compositor's frame callback
-
-    // Where the pointer first stood, in the compositor's space.
-    bool pointerKnown;
-    double pointerX;
-    double pointerY;
-    WaylandOutput* pointerOutput;  // the output whose surface the pointer is over
-
-    int endSignal;      // the signal that ends the program (EndSignals.h), 0 for none
-    int exitStatus;     // -1 while the saver runs
 };
 
 // The record, made on the heap at the start and never freed: the reader's thread reads

@@ -1,7 +1,6 @@
 #include "wayland/WaylandSurface.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
@@ -9,6 +8,8 @@
 #include "linux/SaverLaunch.h"
 #include "wayland/WaylandDesktop.h"
 
+#include "protocols/fractional-scale.h"
+#include "protocols/viewporter.h"
 #include "protocols/xdg-shell.h"
 // The layer shell's header names a parameter `namespace`, which C++ reserves.
 #define namespace namespace_
@@ -27,22 +28,122 @@ const uint32_t kBlack = 0x000000;
 // take that byte for alpha, and a 0 there makes the whole saver transparent to them.
 const uint32_t kOpaque = 0xff000000;
 
-// The meter's lines: white on black in the lower left corner, a little way in.
-const int kFpsMargin = 10;
-
-bool IsFrameOutput(const WaylandOutput& output) {
-    return &output == WaylandSaver.frameOutput;
+bool IsFrameSurface(const WaylandOutput& output) {
+    return &output == FrameSurface();
 }
 
-// The buffer size of the surface: its logical size at its scale, so that one byte triple
-// of the frame is one device pixel.
+// The device pixels per logical pixel of a surface drawn by the integer scale of its
+// output, or by the compositor's preferred scale where it said one.
+double DeviceScale(const WaylandOutput& output) {
+    if (output.preferredScale > 0) {
+        return output.preferredScale / 120.0;
+    }
+    return output.scale > 0 ? output.scale : 1;
+}
+
+// A size or place the compositor's numbers make, in device pixels, within what a buffer
+// can have (WaylandBufferCreate refuses 0): sizes past it are no output's.
+const double kMostPixels = 1 << 20;
+
+// Rounds half away from zero, as the fractional scale's buffer sizes are to be; 0 for a
+// number no buffer can have.
+int RoundPixels(double pixels) {
+    if (pixels >= kMostPixels || pixels <= -kMostPixels) {
+        return 0;
+    }
+    return (int)(pixels < 0 ? pixels - 0.5 : pixels + 0.5);
+}
+
+// A surface larger than its output's device pixels and than any other output's can only
+// be a kiosk's full-screen toplevel over the whole layout. (One the size of another
+// output is a window the compositor moved there, as when its own output goes.)
+bool Spans(const WaylandOutput& output) {
+    if (output.width <= output.modeWidth && output.height <= output.modeHeight) {
+        return false;
+    }
+    for (const WaylandOutput* other : WaylandSaver.outputs) {
+        if (other->announced && output.width <= other->modeWidth && output.height <= other->modeHeight) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The top left corner of the compositor's layout, in logical pixels: where a surface that
+// spans the layout lies.
+void LayoutOrigin(int* x, int* y) {
+    bool first = true;
+    for (const WaylandOutput* o : WaylandSaver.outputs) {
+        if (o->announced) {
+            *x = first || o->x < *x ? o->x : *x;
+            *y = first || o->y < *y ? o->y : *y;
+            first = false;
+        }
+    }
+    if (first) {
+        *x = 0;
+        *y = 0;
+    }
+}
+
+// The size in device pixels of the buffers for the surface as configured. With a
+// viewport a buffer is mapped onto the surface's logical size whatever its own size: it is
+// then the surface's size at the compositor's preferred scale, or where it said none, the
+// output's mode (the device pixels the compositor composes), so that at any scale one
+// buffer pixel is one device pixel. Without one, only an integer buffer scale is possible.
+void SizeBuffers(WaylandOutput* output) {
+    const WaylandSaverRecord& w = WaylandSaver;
+    int width = output->width;
+    int height = output->height;
+    output->bufferScale = 1;
+    if (w.viewporter && output->preferredScale > 0) {
+        output->bufferWidth = RoundPixels(width * DeviceScale(*output));
+        output->bufferHeight = RoundPixels(height * DeviceScale(*output));
+        return;
+    }
+    int scale = output->scale > 0 && output->scale <= 16 ? output->scale : 1;
+    // A rotated output's mode is its size before the rotation.
+    int modeWidth = output->modeWidth;
+    int modeHeight = output->modeHeight;
+    if ((modeWidth > modeHeight) != (width > height)) {
+        modeWidth = output->modeHeight;
+        modeHeight = output->modeWidth;
+    }
+    // The output's whole surface, as the compositor announces a scale of at least the
+    // true one: its logical size at that scale covers the mode.
+    bool wholeOutput = width <= modeWidth && height <= modeHeight && (double)width * scale >= modeWidth &&
+                       (double)height * scale >= modeHeight;
+    if (w.viewporter && wholeOutput) {
+        output->bufferWidth = modeWidth;
+        output->bufferHeight = modeHeight;
+    } else {
+        output->bufferScale = w.viewporter ? 1 : scale;
+        output->bufferWidth = RoundPixels((double)width * scale);
+        output->bufferHeight = RoundPixels((double)height * scale);
+    }
+    // A compositor may put a full-screen buffer of exactly the output's size on the output
+    // as it is, without composing it (direct scan-out). Headless cage does, and its screen
+    // copy then reads such a still picture as plain black: the picture a user's screen
+    // tool or a test reads is only there in the frames we commit. A buffer one pixel wider
+    // than the window's geometry (the spare column lies outside the output) is composed
+    // like any window. Only where no viewport maps the buffer: the compositors that have
+    // one (sway, KDE, GNOME, weston) compose it anyway.
+    output->spareColumns = 0;
+    if (!w.viewporter && output->xdgSurface && !Spans(*output) && output->bufferWidth > 0) {
+        output->spareColumns = output->bufferScale;
+        output->bufferWidth += output->spareColumns;
+    }
+}
+
 int BufferWidth(const WaylandOutput& output) {
-    return output.width * output.bufferScale;
+    return output.bufferWidth;
 }
 
 int BufferHeight(const WaylandOutput& output) {
-    return output.height * output.bufferScale;
+    return output.bufferHeight;
 }
+
+void Configured(WaylandOutput* output, int width, int height);
 
 void Fill(WaylandBuffer* buffer, const RECT& area, uint32_t color) {
     int words = buffer->stride / 4;
@@ -54,22 +155,26 @@ void Fill(WaylandBuffer* buffer, const RECT& area, uint32_t color) {
     }
 }
 
-// The frozen desktop (or the plain dark) in the rectangle of the buffer.
-void PaintDesktop(const WaylandOutput& output, WaylandBuffer* buffer, const RECT& area) {
+// The frozen desktops (or the plain dark) in the rectangle of the buffer: the surface's
+// own output's, and those of the outputs it spans, each at its place.
+void PaintDesktop(const WaylandOutput& surface, WaylandBuffer* buffer, const RECT& area) {
+    Fill(buffer, area, kPlainDark);
     int words = buffer->stride / 4;
-    for (int y = area.top; y < area.bottom; y++) {
-        uint32_t* row = buffer->data + (size_t)y * (size_t)words;
-        int x = area.left;
-        if (y < output.desktopHeight) {
-            int end = area.right < output.desktopWidth ? area.right : output.desktopWidth;
-            if (end > x) {
-                memcpy(row + x, &output.desktop[(size_t)y * (size_t)output.desktopWidth + (size_t)x],
-                       (size_t)(end - x) * 4);
-                x = end;
-            }
+    for (const WaylandOutput* output : WaylandSaver.outputs) {
+        if (output != &surface && output->coveredBy != &surface) {
+            continue;
         }
-        for (; x < area.right; x++) {
-            row[x] = kPlainDark | kOpaque;
+        RECT place = OutputArea(surface, *output);
+        RECT picture = {place.left, place.top, place.left + output->desktopWidth, place.top + output->desktopHeight};
+        RECT shown;
+        RECT part;
+        if (!ClipRect(picture, place, &shown) || !ClipRect(shown, area, &part)) {
+            continue;
+        }
+        for (int y = part.top; y < part.bottom; y++) {
+            const uint32_t* from = &output->desktop[(size_t)(y - place.top) * (size_t)output->desktopWidth +
+                                                    (size_t)(part.left - place.left)];
+            memcpy(buffer->data + (size_t)y * (size_t)words + part.left, from, (size_t)(part.right - part.left) * 4);
         }
     }
 }
@@ -104,30 +209,50 @@ int TextPixels(int height) {
     return pixels < 13 ? 13 : pixels;
 }
 
-// The message (MessagePicture.h) over the whole buffer, which is the surface's pixels.
-void PaintMessage(const WaylandOutput& output, WaylandBuffer* buffer, const std::string& text) {
+// The frame's output inside the frame's surface, in the buffer's pixels.
+RECT FrameArea(const WaylandOutput& surface) {
+    const WaylandOutput* frame = WaylandSaver.frameOutput;
+    return frame ? OutputArea(surface, *frame) : RECT{0, 0, 0, 0};
+}
+
+// The message (MessagePicture.h) over the frame's output, the desktops around it where the
+// surface spans others.
+void PaintMessage(const WaylandOutput& surface, WaylandBuffer* buffer, const std::string& text) {
     RECT all = {0, 0, buffer->width, buffer->height};
-    Fill(buffer, all, kMessageGround);
+    RECT area;
+    if (!ClipRect(FrameArea(surface), all, &area)) {
+        return;
+    }
+    PaintDesktop(surface, buffer, all);
+    Fill(buffer, area, kMessageGround);
     TextFont* font = &WaylandSaver.font;
     MessageLayout layout;
-    if (LayOutMessage(font, text, buffer->width, buffer->height, &layout)) {
-        DrawMessageBand(font, text, layout, buffer->data, buffer->stride, 0, 0, buffer->width, buffer->height);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (LayOutMessage(font, text, width, height, &layout)) {
+        uint32_t* corner = buffer->data + (size_t)area.top * (size_t)(buffer->stride / 4) + area.left;
+        DrawMessageBand(font, text, layout, corner, buffer->stride, 0, 0, width, height);
     }
 }
 
-RECT FpsBox(const WaylandBuffer& buffer) {
+// The meter's box, in the lower left corner of the frame's output.
+RECT FpsBox(const WaylandOutput& surface, const WaylandBuffer& buffer) {
     TextFont* font = &WaylandSaver.font;
     if (!WaylandSaver.showFps || !TextFontOpen(font)) {
         return RECT{0, 0, 0, 0};
     }
-    TextFontSize(font, TextPixels(buffer.height));
+    RECT all = {0, 0, buffer.width, buffer.height};
+    RECT area;
+    if (!ClipRect(FrameArea(surface), all, &area)) {
+        return RECT{0, 0, 0, 0};
+    }
+    TextFontSize(font, TextPixels(area.bottom - area.top));
     int lineHeight = TextFontLineHeight(font);
     int width = TextFontWidth(font, "Load: 100.0%  ");
-    int bottom = buffer.height - kFpsMargin;
-    RECT box = {kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
-    RECT all = {0, 0, buffer.width, buffer.height};
+    int bottom = area.bottom - FpsMarginPixels;
+    RECT box = {area.left + FpsMarginPixels, bottom - 2 * lineHeight, area.left + FpsMarginPixels + width, bottom};
     RECT clipped;
-    return ClipRect(box, all, &clipped) ? clipped : RECT{0, 0, 0, 0};
+    return ClipRect(box, area, &clipped) ? clipped : RECT{0, 0, 0, 0};
 }
 
 void DrawFps(WaylandBuffer* buffer, const RECT& box) {
@@ -148,7 +273,7 @@ void DrawFps(WaylandBuffer* buffer, const RECT& box) {
 // meter. Frame rows are converted whole where the rectangle meets them.
 void PaintArea(const WaylandOutput& output, WaylandBuffer* buffer, const RECT& area) {
     PaintDesktop(output, buffer, area);
-    if (!IsFrameOutput(output)) {
+    if (!IsFrameSurface(output)) {
         return;
     }
     const RECT& frame = WaylandSaver.model.frameRect;
@@ -201,6 +326,47 @@ void OnFrameDone(void* data, wl_callback* callback, uint32_t) {
 
 const wl_callback_listener kFrameListener = {OnFrameDone};
 
+// The outputs whose place lies inside a surface that spans the layout draw nothing of
+// their own: their surfaces (which would each span it too, one over the other) go, and
+// this one shows their desktops. A surface that no longer spans gives them back. True when
+// that moved the frame's output onto another surface.
+bool Cover(WaylandOutput* output) {
+    WaylandSaverRecord& w = WaylandSaver;
+    bool spans = Spans(*output);
+    int left = 0;
+    int top = 0;
+    LayoutOrigin(&left, &top);
+    bool frameMoved = false;
+    for (WaylandOutput* other : w.outputs) {
+        if (other == output || !other->announced) {
+            continue;
+        }
+        bool inside = other->x >= left && other->y >= top && other->x < left + output->width &&
+                      other->y < top + output->height;
+        if (spans && inside && !other->coveredBy) {
+            frameMoved = frameMoved || other == w.frameOutput;
+            DestroySurface(other);  // gives back what it spanned
+            other->coveredBy = output;
+        } else if (!spans && other->coveredBy == output) {
+            other->coveredBy = nullptr;
+            frameMoved = frameMoved || other == w.frameOutput;
+        }
+    }
+    // Those the covered ones spanned are this one's now.
+    for (WaylandOutput* other : w.outputs) {
+        if (spans && other != output && !other->coveredBy && !other->surface && other->announced &&
+            !other->closed) {
+            bool inside = other->x >= left && other->y >= top && other->x < left + output->width &&
+                          other->y < top + output->height;
+            if (inside) {
+                frameMoved = frameMoved || other == w.frameOutput;
+                other->coveredBy = output;
+            }
+        }
+    }
+    return frameMoved;
+}
+
 void Configured(WaylandOutput* output, int width, int height) {
     // A compositor that leaves the size to us: the output's, in logical pixels.
     int scale = output->scale > 0 ? output->scale : 1;
@@ -208,16 +374,20 @@ void Configured(WaylandOutput* output, int width, int height) {
         width = output->modeWidth / scale;
         height = output->modeHeight / scale;
     }
-    bool resized = width != output->width || height != output->height || scale != output->bufferScale;
+    int bufferWidth = output->bufferWidth;
+    int bufferHeight = output->bufferHeight;
+    bool sized = width != output->width || height != output->height;
     output->width = width;
     output->height = height;
-    output->bufferScale = scale;
     output->configured = true;
-    if (resized) {
-        output->redraw = true;
-        if (IsFrameOutput(*output)) {
-            LayOutFrame();
-        }
+    SizeBuffers(output);
+    bool frameMoved = sized && Cover(output);
+    // Every configure is answered with a whole picture, also one of the same size (a kiosk
+    // configures again once it has mapped the surface).
+    output->redraw = true;
+    bool resized = sized || bufferWidth != output->bufferWidth || bufferHeight != output->bufferHeight;
+    if (frameMoved || (resized && IsFrameSurface(*output))) {
+        LayOutFrame();
     }
 }
 
@@ -226,10 +396,27 @@ void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
     Configured(static_cast<WaylandOutput*>(data), (int)width, (int)height);
 }
 
-// The compositor took the surface away (the output is going, or it closes us): the
-// saver ends, as when its window is destroyed.
-void OnLayerClosed(void*, zwlr_layer_surface_v1*) {
-    WaylandSaver.exitStatus = 0;
+// The compositor took the surface away: its output is going (disabled, unplugged), and
+// its global goes soon after. The output gets no surface again; the frame moves to
+// another; once no output is left to cover the saver ends, as when its window is destroyed.
+void OnLayerClosed(void* data, zwlr_layer_surface_v1*) {
+    WaylandSaverRecord& w = WaylandSaver;
+    auto* output = static_cast<WaylandOutput*>(data);
+    bool frame = IsFrameSurface(*output);
+    DestroySurface(output);
+    output->closed = true;
+    if (w.frameOutput == output) {
+        w.frameOutput = nullptr;  // PlaceSurfaces picks another
+    } else if (frame) {
+        LayOutFrame();
+    }
+    bool left = false;
+    for (const WaylandOutput* other : w.outputs) {
+        left = left || (other->announced && !other->closed);
+    }
+    if (!left) {
+        LinuxSaverHostEnd(&w);
+    }
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {OnLayerConfigure, OnLayerClosed};
@@ -242,7 +429,7 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
 }
 
 void OnToplevelClose(void*, xdg_toplevel*) {
-    WaylandSaver.exitStatus = 0;
+    LinuxSaverHostEnd(&WaylandSaver);
 }
 
 void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
@@ -259,12 +446,35 @@ void OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 
 const xdg_surface_listener kXdgSurfaceListener = {OnXdgConfigure};
 
+// The compositor's scale for the surface, in 120ths: the buffers are made at it from the
+// next picture on.
+void OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    if ((int)scale == output->preferredScale) {
+        return;
+    }
+    output->preferredScale = (int)scale;
+    if (output->configured) {
+        Configured(output, output->width, output->height);
+    }
+}
+
+const wp_fractional_scale_v1_listener kFractionalScaleListener = {OnPreferredScale};
+
 }  // namespace
 
 void CreateSurface(WaylandOutput* output) {
     WaylandSaverRecord& w = WaylandSaver;
     output->surface = wl_compositor_create_surface(w.compositor);
     wl_surface_set_user_data(output->surface, output);
+    if (w.viewporter) {
+        output->viewport = wp_viewporter_get_viewport(w.viewporter, output->surface);
+        if (w.fractionalScale) {
+            output->fractional = wp_fractional_scale_manager_v1_get_fractional_scale(w.fractionalScale,
+                                                                                     output->surface);
+            wp_fractional_scale_v1_add_listener(output->fractional, &kFractionalScaleListener, output);
+        }
+    }
     if (w.layerShell) {
         output->layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, output->surface, output->output,
                                                                ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vellomar");
@@ -307,6 +517,14 @@ void DestroySurface(WaylandOutput* output) {
         xdg_surface_destroy(output->xdgSurface);
         output->xdgSurface = nullptr;
     }
+    if (output->fractional) {
+        wp_fractional_scale_v1_destroy(output->fractional);
+        output->fractional = nullptr;
+    }
+    if (output->viewport) {
+        wp_viewport_destroy(output->viewport);
+        output->viewport = nullptr;
+    }
     if (output->surface) {
         wl_surface_destroy(output->surface);
         output->surface = nullptr;
@@ -317,20 +535,27 @@ void DestroySurface(WaylandOutput* output) {
     output->configured = false;
     output->width = 0;
     output->height = 0;
+    output->preferredScale = 0;
+    // The outputs it spanned get surfaces of their own again.
+    for (WaylandOutput* other : WaylandSaver.outputs) {
+        if (other->coveredBy == output) {
+            other->coveredBy = nullptr;
+        }
+    }
 }
 
 void LayOutFrame(void) {
     WaylandSaverRecord& w = WaylandSaver;
-    WaylandOutput* output = w.frameOutput;
+    WaylandOutput* output = FrameSurface();
     FrameStoreFree(&w.model.frame);
     w.layouts++;
-    if (!output || !output->configured) {
+    RECT all = {0, 0, output ? BufferWidth(*output) : 0, output ? BufferHeight(*output) : 0};
+    RECT area;
+    if (!output || !output->configured || !ClipRect(FrameArea(*output), all, &area)) {
         w.model.frameRect = RECT{0, 0, 0, 0};
         return;
     }
-    RECT area = {0, 0, BufferWidth(*output), BufferHeight(*output)};
-    int rows = SaverModelSetUp(&w.model, area);
-    SaverDeadlinesStepped(&w.deadlines, &w.model, GetTickCount64());
+    int rows = LinuxSaverHostLayOut(&w, area);
     if (rows > 0) {
         w.scrolledRows += rows;
     }
@@ -361,11 +586,11 @@ int DrawSurface(WaylandOutput* output) {
     if (!buffer) {
         return 0;
     }
-    bool frame = IsFrameOutput(*output);
+    bool frame = IsFrameSurface(*output);
     std::string message = frame ? SurfaceMessage() : "";
     RECT all = {0, 0, buffer->width, buffer->height};
     RECT damage = {0, 0, 0, 0};
-    RECT box = frame && message.empty() ? FpsBox(*buffer) : RECT{0, 0, 0, 0};
+    RECT box = frame && message.empty() ? FpsBox(*output, *buffer) : RECT{0, 0, 0, 0};
     bool whole = output->redraw || !buffer->drawn || buffer->layout != w.layouts || !message.empty();
     const FrameStore& bits = w.model.frame;
     const RECT& rect = w.model.frameRect;
@@ -409,7 +634,14 @@ int DrawSurface(WaylandOutput* output) {
     buffer->layout = w.layouts;
     buffer->shownRows = w.scrolledRows;
     output->redraw = false;
-    wl_surface_set_buffer_scale(output->surface, output->bufferScale);
+    if (output->viewport) {
+        wp_viewport_set_destination(output->viewport, output->width, output->height);
+    } else {
+        wl_surface_set_buffer_scale(output->surface, output->bufferScale);
+    }
+    if (output->spareColumns > 0) {
+        xdg_surface_set_window_geometry(output->xdgSurface, 0, 0, output->width, output->height);
+    }
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     if (damage.right > damage.left) {
         wl_surface_damage_buffer(output->surface, damage.left, damage.top, damage.right - damage.left,
@@ -420,4 +652,22 @@ int DrawSurface(WaylandOutput* output) {
     wl_surface_commit(output->surface);
     buffer->busy = true;
     return 1;
+}
+
+WaylandOutput* FrameSurface(void) {
+    WaylandOutput* frame = WaylandSaver.frameOutput;
+    return frame && frame->coveredBy ? frame->coveredBy : frame;
+}
+
+RECT OutputArea(const WaylandOutput& surface, const WaylandOutput& output) {
+    if (&output == &surface && !Spans(surface)) {
+        return RECT{0, 0, surface.bufferWidth - surface.spareColumns, surface.bufferHeight};
+    }
+    int left = 0;
+    int top = 0;
+    LayoutOrigin(&left, &top);
+    double scale = surface.width > 0 ? (double)surface.bufferWidth / surface.width : 1;
+    int x = RoundPixels((output.x - left) * scale);
+    int y = RoundPixels((output.y - top) * scale);
+    return RECT{x, y, x + output.modeWidth, y + output.modeHeight};
 }

@@ -1,19 +1,13 @@
-// The Linux program's host: the command line, the settings, the mode's window, and the
-// loop that turns time and input into the saver's steps, holds, captures and its end.
-// Standalone, it behaves as the Windows saver full screen: P holds the picture for 30 s,
-// R resumes, C during a hold writes the capture, and any other key, a button or a
-// pointer move of more than a few pixels ends it with status 0. In the framework's modes,
-// and in -window's ordinary window as in the framework's programs, input is not read (a
-// window closed by the user ends it); the framework ends the program with a signal, which here too takes
-// the window down first (EndSignals.h). The loop never touches the folder: the reader's
-// thread alone does, and the loop only asks the model how it goes.
-#include "core/SaverDeadlines.h"
-#include "core/SaverInput.h"
-#include "core/SaverModel.h"
-#include "core/SaverSchedule.h"
+// The X11 program's display: the command line's mode and window, and its part of the
+// host's loop (linux/SaverHost.h): the connection's events read, standalone its keys,
+// pointer and buttons handed to the host, its picture drawn, and its sleep on the
+// connection. In the framework's modes, and in -window's ordinary window as in the
+// framework's programs, input is not read (a window closed by the user ends it); the
+// framework ends the program with a signal, which here too takes the window down first
+// (EndSignals.h).
 #include "linux/EndSignals.h"
-#include "linux/FolderCheck.h"
 #include "linux/QuotedText.h"
+#include "linux/SaverHost.h"
 #include "linux/SaverLaunch.h"
 #include "linux/SaverOptions.h"
 #include "x11/X11Errors.h"
@@ -23,15 +17,10 @@
 #include "x11/X11Window.h"
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
-#include <errno.h>
 #include <poll.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 
 X11SaverRecord X11Saver;
@@ -40,62 +29,12 @@ namespace {
 
 // How often a running desktop grab is looked at.
 const int kGrabPollMs = 20;
-// How long, at most, the loop sleeps before it asks again whether the folder can be read.
-const int kFolderLookMs = 1000;
-// A poll's timeout of at most `most` milliseconds (-1 waits without end).
-int AtMost(int timeout, int most) {
-    return timeout < 0 || timeout > most ? most : timeout;
-}
-
-// The model's timers are the loop's deadlines: the one started decides what the loop
-// waits for.
-void StartTimer(SaverTimerStart start) {
-    X11SaverRecord& x = X11Saver;
-    SaverDeadlinesStart(&x.deadlines, &x.model, start, GetTickCount64());
-}
-
-// The model's letters; a key that is no letter is no command.
-char KeyLetter(KeySym key) {
-    return key >= XK_a && key <= XK_z ? (char)('A' + (key - XK_a)) : '\0';
-}
-
-void OnKey(XKeyEvent* event) {
-    X11SaverRecord& x = X11Saver;
-    SaverKeyAction action = SaverKeyPressed(&x.model, KeyLetter(XLookupKeysym(event, 0)));
-    if (action.start.timer != SaverNoTimer) {
-        StartTimer(action.start);
-    }
-    if (action.capture) {
-        CapturePicture();
-    }
-    if (action.end) {
-        x.exitStatus = 0;
-    }
-}
 
 void OnMotion(const XMotionEvent& event) {
-    X11SaverRecord& x = X11Saver;
-    if (!x.pointerKnown) {
-        x.pointerX = event.x_root;
-        x.pointerY = event.y_root;
-        x.pointerKnown = true;
-        return;
-    }
-    if (PointerMovedPastSlack(event.x_root - x.pointerX, event.y_root - x.pointerY)) {
-        x.exitStatus = 0;
-    }
+    LinuxSaverHostPointerAt(&X11Saver, event.x_root, event.y_root);
 }
 
-// Exposed areas come as a run of rectangles; they are drawn as one when the run ends.
-struct Exposed {
-    bool any;
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-void AddExposed(Exposed* exposed, int x, int y, int width, int height, int count) {
+void AddExposed(X11Exposed* exposed, int x, int y, int width, int height, int count) {
     if (!exposed->any) {
         *exposed = {true, x, y, x + width, y + height};
     } else {
@@ -111,7 +50,8 @@ void AddExposed(Exposed* exposed, int x, int y, int width, int height, int count
     }
 }
 
-void OnEvent(XEvent* event, Exposed* exposed) {
+void OnEvent(XEvent* event) {
+    X11Exposed* exposed = &X11Saver.exposed;
     X11SaverRecord& x = X11Saver;
     if (ImageSlicesCompleted(&x.imageSlices, *event)) {
         return;
@@ -143,20 +83,22 @@ void OnEvent(XEvent* event, Exposed* exposed) {
             // The window manager's close of our -window.
             if (x.mode == SaverOwnWindow && event->xclient.window == x.window && event->xclient.format == 32 &&
                 (Atom)event->xclient.data.l[0] == x.deleteWindow) {
-                x.exitStatus = 0;
+                LinuxSaverHostEnd(&x);
             }
             break;
         case DestroyNotify:
             if (event->xdestroywindow.window == x.window) {
                 x.window = 0;
-                x.exitStatus = 0;
+                LinuxSaverHostEnd(&x);
             }
             break;
         case KeyPress:
-            if (standalone) OnKey(&event->xkey);
+            // The key's first symbol, as the keyboard's first group names it: P, R and C
+            // are the keys in those places whatever group is active.
+            if (standalone) LinuxSaverHostKey(&x, (uint32_t)XLookupKeysym(&event->xkey, 0));
             break;
         case ButtonPress:
-            if (standalone) x.exitStatus = 0;
+            if (standalone) LinuxSaverHostEnd(&x);
             break;
         case MotionNotify:
             if (standalone) OnMotion(event->xmotion);
@@ -186,113 +128,89 @@ void CheckWindowGone(unsigned long errorsBefore) {
     X11SaverRecord& x = X11Saver;
     if (X11ErrorCount() != errorsBefore && X11LastErrorResource() == x.window &&
         (X11LastErrorCode() == BadWindow || X11LastErrorCode() == BadDrawable)) {
-        x.exitStatus = 0;
+        LinuxSaverHostEnd(&x);
     }
 }
 
-// Asks the model whether the folder can be read, and tells it once on standard error
-// (the framework keeps its programs' standard error in its log) when that changes to a
-// problem. The reader alone touches the folder, on its own thread, and tries it again by
-// itself; asking costs a lock and no system call, so it is asked at every wake-up. The
-// window shows the problem instead of the picture while there is one, and the picture
-// again once there is none.
-void NoteFolder(bool paint) {
+// The display's part of the loop (SaverHost.h). One read of the connection per wake-up,
+// and none when nothing came: the loop runs up to 200 times a second, and every read that
+// finds nothing is a system call for nothing.
+void Update(LinuxSaverHost*) {
     X11SaverRecord& x = X11Saver;
-    std::string problem = FolderProblemText(SaverModelReadProblem(&x.model));
-    if (problem == x.folderProblem) {
+    x.errorsBefore = X11ErrorCount();
+    if (x.readable) {
+        XEventsQueued(x.display, QueuedAfterReading);
+    }
+    while (x.exitStatus < 0 && QLength(x.display) > 0) {
+        XEvent event;
+        XNextEvent(x.display, &event);
+        OnEvent(&event);
+    }
+}
+
+void DrawAll(LinuxSaverHost*) {
+    X11SaverRecord& x = X11Saver;
+    PaintPicture(0, 0, x.width, x.height);
+}
+
+void DrawSteps(LinuxSaverHost*) {
+    StepPicture();
+}
+
+bool ShowsMessage(LinuxSaverHost*) {
+    return PictureShowsMessage();
+}
+
+void Wait(LinuxSaverHost*, int timeout) {
+    X11SaverRecord& x = X11Saver;
+    CheckDesktopGrab();
+    XFlush(x.display);
+    CheckWindowGone(x.errorsBefore);
+    // A wait for a put's completion may have queued events meanwhile.
+    x.readable = false;
+    if (x.exitStatus >= 0 || QLength(x.display) > 0) {
         return;
     }
-    if (!problem.empty()) {
-        fprintf(stderr, "vellomar: cannot read the folder %s: %s\n", QuotedText(x.folder->folder).c_str(),
-                problem.c_str());
+    if (x.desktopGrab > 0 && (timeout < 0 || timeout > kGrabPollMs)) {
+        timeout = kGrabPollMs;
     }
-    x.folderProblem = problem;
-    if (paint) {
-        PaintPicture(0, 0, x.width, x.height);
-    }
+    x.readable = (LinuxSaverHostPoll(&x, ConnectionNumber(x.display), POLLIN, timeout) & POLLIN) != 0;
 }
 
-// A signal that ends the program came: it ends as after a key, and then by that signal.
-void CheckEndSignal() {
+// The same end after a key and a signal: the reader is stopped (a thread blocked in a
+// read ends once the read returns), the window and the grabs go, and the server drops
+// what is left of ours with the connection.
+void End(LinuxSaverHost*) {
     X11SaverRecord& x = X11Saver;
-    int signal = TakeEndSignal();
-    if (signal > 0) {
-        x.endSignal = signal;
-        x.exitStatus = 128 + signal;
-    }
+    FreePicture();
+    CloseSaverWindow();
+    XCloseDisplay(x.display);
 }
 
-// One read of the connection per wake-up, and none when nothing came: the loop runs up to
-// 200 times a second, and every read that finds nothing is a system call for nothing.
-void Run() {
-    X11SaverRecord& x = X11Saver;
-    Display* display = x.display;
-    Exposed exposed = {};
-    StartTimer(SaverStepStart(&x.model));
-    bool readable = true;
-    while (x.exitStatus < 0) {
-        unsigned long errors = X11ErrorCount();
-        if (readable) {
-            XEventsQueued(display, QueuedAfterReading);
-        }
-        while (x.exitStatus < 0 && QLength(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            OnEvent(&event, &exposed);
-        }
-        if (x.exitStatus >= 0) {
-            break;
-        }
-        if (SaverDeadlinesDue(&x.deadlines, &x.model, GetTickCount64())) {
-            StepPicture();
-        }
-        NoteFolder(true);
-        CheckDesktopGrab();
-        XFlush(display);
-        CheckWindowGone(errors);
-        // A wait for a put's completion may have queued events meanwhile.
-        readable = false;
-        if (x.exitStatus >= 0 || QLength(display) > 0) {
-            continue;
-        }
-        int timeout = SaverDeadlinesWaitMs(&x.deadlines, &x.model, GetTickCount64());
-        if (x.desktopGrab > 0) {
-            timeout = AtMost(timeout, kGrabPollMs);
-        }
-        // A problem that comes during a hold or between steps far apart is seen soon.
-        if (SaverModelShowsFrame(&x.model)) {
-            timeout = AtMost(timeout, kFolderLookMs);
-        }
-        pollfd ready[2] = {{EndSignalDescriptor(), POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
-        bool signalled = false;
-        if (poll(ready, 2, timeout) > 0) {
-            signalled = (ready[0].revents & POLLIN) != 0;
-            readable = (ready[1].revents & POLLIN) != 0;
-        }
-        if (signalled) {
-            CheckEndSignal();
-        }
-    }
-}
+const LinuxDisplayTable kX11Display = {Update, DrawAll, DrawSteps, ShowsMessage, Wait, End};
 
 }  // namespace
 
 int RunX11Saver(const SaverOptions& options) {
     X11SaverRecord& x = X11Saver;
+    // Nothing of an earlier run in this process is kept.
+    x = X11SaverRecord();
     // Under the framework a folder that cannot be read is told in the window, and the
     // program waits for the folder to come.
     LinuxLaunch launch;
-    int status = LaunchLinuxSaver(options, options.mode == SaverStandalone, &launch);
+    int status = LinuxSaverHostLaunch(&x, options, options.mode == SaverStandalone, &launch);
     if (status != 0) {
         return status;
     }
-    x.folder = launch.folder;
-    x.exitStatus = -1;
-    x.capturePath = launch.settings.capture;
+    x.readable = true;
+    x.exposed = X11Exposed{};
     x.display = XOpenDisplay(options.display);
     if (!x.display) {
         const char* name = options.display ? options.display : getenv("DISPLAY");
-        return FailLinuxSaver("cannot open the display " + QuotedText(name ? name : ""));
+        if (!name || !*name) {
+            return FailLinuxSaver("no display is set (neither $WAYLAND_DISPLAY nor $DISPLAY)");
+        }
+        return FailLinuxSaver("cannot open the display " + QuotedText(name));
     }
     InstallQuietErrorHandlers();
     std::string error;
@@ -303,18 +221,7 @@ int RunX11Saver(const SaverOptions& options) {
     // The server answered: from here on a signal ends the program through the loop.
     EndSignalsWait();
     // As on Windows, a display that cannot show the colours never has its files read.
-    StartLinuxReader(&x.model, launch, x.model.colorDepth);
-    NoteFolder(false);
-    if (options.fps) {
-        StartFpsMeter();
-    }
+    LinuxSaverHostStartReader(&x, launch, x.model.colorDepth);
     SetupPicture();
-    Run();
-    // The same end after a key and a signal: the reader is stopped (a thread blocked in
-    // a read ends once the read returns), the window and the grabs go, and the server
-    // drops what is left of ours with the connection.
-    FreePicture();
-    CloseSaverWindow();
-    XCloseDisplay(x.display);
-    return EndLinuxSaver(x.exitStatus, x.endSignal);
+    return LinuxSaverHostRun(&x, kX11Display);
 }

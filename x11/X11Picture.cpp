@@ -3,10 +3,8 @@
 #include "x11/X11Monitors.h"
 
 #include "core/FrameLayout.h"
-#include "core/SaverDeadlines.h"
 #include "core/SaverMessage.h"
 #include "core/SaverModel.h"
-#include "linux/CaptureFile.h"
 #include "linux/FpsMeter.h"
 #include "linux/MessagePicture.h"
 #include "linux/PixelFormat.h"
@@ -205,7 +203,6 @@ void PaintMessage(const std::string& text) {
 
 // The meter's two lines, each padded to one width so that a shorter line covers a longer
 // one, white on black in the fixed font, a little way in from the lower left corner.
-const int kFpsMargin = 10;
 const int kFpsColumns = 12;
 
 RECT FpsBox() {
@@ -215,8 +212,8 @@ RECT FpsBox() {
     }
     int lineHeight = x.font->ascent + x.font->descent;
     int width = kFpsColumns * (x.font->max_bounds.width > 0 ? x.font->max_bounds.width : 6);
-    int bottom = x.height - kFpsMargin;
-    return RECT{kFpsMargin, bottom - 2 * lineHeight, kFpsMargin + width, bottom};
+    int bottom = x.height - FpsMarginPixels;
+    return RECT{FpsMarginPixels, bottom - 2 * lineHeight, FpsMarginPixels + width, bottom};
 }
 
 void DrawFps() {
@@ -313,12 +310,6 @@ void PaintArea(int left, int top, int width, int height) {
 
 }  // namespace
 
-void StartFpsMeter(void) {
-    X11SaverRecord& x = X11Saver;
-    x.showFps = true;
-    FpsMeterStart(&x.fps, GetTickCount64(), ProcessCpuSeconds());
-}
-
 bool PictureShowsFrame(void) {
     return SaverModelShowsFrame(&X11Saver.model);
 }
@@ -333,8 +324,8 @@ void SetupPicture(void) {
     ImageSlicesDestroy(&x.imageSlices, x.display);
     FrameStoreFree(&m.frame);
     if (PictureShowsFrame()) {
-        int rows = SaverModelSetUp(&m, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
-        SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
+        int rows =
+            LinuxSaverHostLayOut(&x, X11LayoutArea(x.display, x.window, x.width, x.height, x.mode == SaverWindowId));
         // The bands and the white frame need no image: they go to the screen before the
         // slices are made (shared memory, a round trip each), unless a message is to show
         // instead; the first step's rows follow once the slices are there.
@@ -365,11 +356,6 @@ void PaintPicture(int left, int top, int width, int height) {
 void StepPicture(void) {
     X11SaverRecord& x = X11Saver;
     SaverModel& m = x.model;
-    // A step would draw the frame over the message; the picture comes back whole, from
-    // the frame bits, once the message goes.
-    if (PictureShowsMessage()) {
-        return;
-    }
     // A step whose strip the reader has not got ready yet leaves the screen as it is; the
     // loop tries it again soon.
     // The meter lies over the picture: what it covers is put back first, so that the copy
@@ -378,8 +364,7 @@ void StepPicture(void) {
     if (box.right > box.left) {
         PaintArea(box.left, box.top, box.right - box.left, box.bottom - box.top);
     }
-    int rows = SaverModelStep(&m);
-    SaverDeadlinesStepped(&x.deadlines, &m, GetTickCount64());
+    int rows = LinuxSaverHostTakeSteps(&x, m.frame.height);
     if (rows <= 0) {
         DrawFps();
         return;
@@ -390,16 +375,8 @@ void StepPicture(void) {
         XCopyArea(x.display, x.window, x.window, x.gc, frame.left, frame.top + rows, (unsigned)m.frame.width,
                   (unsigned)keep, frame.left, frame.top);
     }
-    PutFrameRows(keep, rows);
-    if (x.showFps) {
-        FpsMeterStep(&x.fps, GetTickCount64(), ProcessCpuSeconds());
-        DrawFps();
-    }
-}
-
-int CapturePicture(void) {
-    X11SaverRecord& x = X11Saver;
-    return CaptureHeldFrame(&x.model, x.capturePath, PictureShowsMessage());
+    PutFrameRows(keep > 0 ? keep : 0, keep > 0 ? rows : m.frame.height);
+    DrawFps();
 }
 
 void FreePicture(void) {

@@ -15,17 +15,10 @@ bool PictureShowsMessage(void);
 void SetupPicture(void);
 // Draws what lies inside the rectangle (window coordinates).
 void PaintPicture(int x, int y, int width, int height);
-// One scroll step: the frame bits move up, the server moves the shown rows up, and only
-// the new strip is sent. Nothing without a stream (or frame bits), or while a message
-// shows.
+// The steps due (LinuxSaverHostTakeSteps): the frame bits move up, the server moves the
+// shown rows up, and only the new strip is sent. Nothing without a stream (or frame
+// bits); the host asks for none while a message shows.
 void StepPicture(void);
-// Writes the frame bits to the capture file and says on standard error where it was
-// written or why not (also that the window shows a message, when it does); 1 when
-// written.
-int CapturePicture(void);
-// Shows the frame rate from now on (-fps), drawn over the picture after every paint and
-// step.
-void StartFpsMeter(void);
 // Frees the frame bits, the image and the stream.
 void FreePicture(void);
 

@@ -2,11 +2,8 @@
 // frame bits, frame rect, colour depth, the running timer) and the X side of it.
 #pragma once
 
-#include "core/SaverDeadlines.h"
-#include "core/SaverModel.h"
-#include "linux/FolderWalk.h"
-#include "linux/FpsMeter.h"
 #include "linux/PixelFormat.h"
+#include "linux/SaverHost.h"
 #include "linux/SaverOptions.h"
 #include "linux/TextFont.h"
 #include "x11/ImageSlices.h"
@@ -17,8 +14,18 @@
 
 #include <sys/types.h>
 
-struct X11SaverRecord {
-    SaverModel model;
+// Exposed areas come as a run of rectangles; they are drawn as one when the run ends.
+struct X11Exposed {
+    bool any;
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// The host's record first (the model, the options, the folder, the timers, the pointer's
+// start and the end), then the X side.
+struct X11SaverRecord : LinuxSaverHost {
     Display* display;
     SaverMode mode;
     Window window;  // where the picture is drawn: ours standalone and with -window, else
@@ -36,27 +43,12 @@ struct X11SaverRecord {
     pid_t desktopGrab;  // the framework's helper while it draws on `desktop`, else 0
     XFontStruct* font;  // for the frame rate, loaded when first drawn
     TextFont textFont;  // for the messages, opened when first drawn
-    bool showFps;       // -fps: the meter's lines in the lower left corner
-    FpsMeter fps;
-    std::string capturePath;
-    // The model's source, on the heap and never freed: the reader's thread reads it (the
-    // folder's name at every walk) for as long as it runs, and a thread blocked in a
-    // read of a folder that does not answer runs on past the end of main and through the
-    // static destructors.
-    FolderSource* folder;
-    // Why the folder cannot be read, or what of it the reader cannot get, while that
-    // lasts: shown in the window instead of the picture. Empty once it can be read (also
-    // while it holds no file to show).
-    std::string folderProblem;
 
-    SaverDeadlines deadlines;  // the model's timers, on the loop's clock
-
-    // Standalone: where the pointer stood when the saver started.
-    int pointerX;
-    int pointerY;
-    bool pointerKnown;
-    int exitStatus;  // -1 while the saver runs
-    int endSignal;   // the signal that ended it (EndSignals.h), or 0
+    // The loop's wake-up: whether the connection was found readable, the count of the
+    // server's errors when it began, and the run of exposed areas not drawn yet.
+    bool readable;
+    unsigned long errorsBefore;
+    X11Exposed exposed;
 };
 
 extern X11SaverRecord X11Saver;

@@ -4,12 +4,14 @@
 // (a layer-shell overlay over the whole output, taking the keyboard): the same bytes read
 // from the same file, converted by the same pixel conversion into the same XRGB8888
 // buffers (three of the output's size, none written while the compositor holds it), and
-// the same frame area attached and damaged, paced as the program paces itself: a step
-// when Delay has passed and the compositor has asked for the next frame, one step to a
-// frame callback at most. Rows 1 and a whole frame, Delay 5; 1024x768 and 3840x2160.
+// the same frame area attached and damaged, paced as the program paces itself: the steps
+// Delay has made due since the last frame callback taken at the next, at most a frame's
+// rows of them. Rows 1 and a whole frame, Delay 5; 1024x768 and 3840x2160.
 //   - CPU per step: the program's threads (its reader's too) and the compositor's, against
 //     the bare client's and the compositor's;
-//   - steps per second against the bare client's;
+//   - steps per second against the bare client's, against the promise (1000 / Delay, and
+//     at full frame no more than a frame a refresh) and against the X11 program's at the
+//     same settings on an Xvfb of the same size;
 //   - resident memory at the end of each run, above the bare client's, against two frames
 //     of frame bits, the bands (4 bytes a pixel) and the three buffers of the output.
 // The two sides alternate, pair after pair, so that a change of the machine's load falls on
@@ -26,6 +28,7 @@
 #include "bench/support/CountingFile.h"
 #include "bench/support/LinuxProcesses.h"
 #include "tests/wayland/WaylandRig.h"
+#include "tests/x11/X11Rig.h"
 
 #include "core/FrameBits.h"
 #include "core/FrameLayout.h"
@@ -62,8 +65,10 @@ namespace {
 
 const int kFileRows = kCountingRows;
 const int kSampleMs = 40;     // at 60 steps a second a whole frame a step cannot wrap between samples
+const int kX11SampleMs = 10;
 const int kSettleMs = 1000;
 const int kDelayMs = 5;
+const double kRefreshHz = 60;  // headless sway's outputs
 const int kWidthPercent = kWidthSetting.defaultValue;
 const int kHeightPercent = kHeightSetting.defaultValue;
 
@@ -152,10 +157,11 @@ long long NowMsBare() {
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-// The bare client: a step reads rows x stride bytes from the file in turn (starting over at
-// its end), copies the frame's other rows up from the buffer shown last into a free one
-// (or moves them within it, when it is that one), converts the new rows below them, the
-// first read at the bottom, and attaches and damages the frame area.
+// The bare client: at a frame callback, each step due reads rows x stride bytes from the
+// file in turn (starting over at its end); the frame's other rows are copied up from the
+// buffer shown last into a free one (or moved within it, when it is that one), the new
+// rows converted below them, each step's first row read at its bottom, and the frame area
+// attached and damaged.
 int RunBareClient(int rows, int delayMs, const char* path) {
     int file = open(path, O_RDONLY);
     wl_display* display = wl_display_connect(nullptr);
@@ -187,24 +193,24 @@ int RunBareClient(int rows, int delayMs, const char* path) {
     int h = frame.bottom - frame.top;
     int stride = RowStride(w, 4);
     rows = rows < h ? rows : h;
-    int keep = h - rows;
     PixelFormat format = {};
     format.bitsPerPixel = 32;
     format.redMask = 0xff0000;
     format.greenMask = 0x00ff00;
     format.blueMask = 0x0000ff;
     PixelFormatInit(&format);
-    std::vector<BYTE> strip((size_t)stride * rows);
-    // The strip as frame bits of `rows` rows: its first row read is the picture's bottom.
-    FrameStore bits = {strip.data(), w, rows, 0, 0};
+    // At a frame callback the client takes the steps Delay has made due since the last,
+    // as the program does, at most as many as fit in the frame (one at full frame).
+    int mostSteps = h / rows > 1 ? h / rows : 1;
+    std::vector<BYTE> strips((size_t)stride * rows * mostSteps);
     WaylandBuffer buffers[3] = {};
     WaylandBuffer* shown = nullptr;
-    bool stepWanted = false;
+    int stepsDue = 0;
     long long due = NowMsBare() + delayMs;
     while (!b.closed) {
         long long now = NowMsBare();
         if (now >= due) {
-            stepWanted = true;
+            stepsDue++;
             due += delayMs;
             if (due <= now) due = now;
         }
@@ -212,11 +218,13 @@ int RunBareClient(int rows, int delayMs, const char* path) {
         for (WaylandBuffer& each : buffers) {
             if (!each.busy && (!target || target == shown)) target = &each;
         }
-        if (stepWanted && !b.frameDone && target) {
-            stepWanted = false;
+        if (stepsDue > 0 && !b.frameDone && target) {
+            int steps = stepsDue < mostSteps ? stepsDue : mostSteps;
+            stepsDue = 0;
+            size_t want = (size_t)stride * rows * steps;
             size_t got = 0;
-            while (got < strip.size()) {
-                ssize_t n = read(file, strip.data() + got, strip.size() - got);
+            while (got < want) {
+                ssize_t n = read(file, strips.data() + got, want - got);
                 if (n < 0) return 1;
                 if (n == 0) lseek(file, 0, SEEK_SET);
                 got += (size_t)n;
@@ -226,16 +234,24 @@ int RunBareClient(int rows, int delayMs, const char* path) {
             }
             char* base = reinterpret_cast<char*>(target->data);
             size_t left = (size_t)frame.left * 4;
+            int moved = rows * steps;
+            int keep = h - moved;
             if (shown && keep > 0) {
                 const char* from = reinterpret_cast<const char*>(shown->data);
                 for (int y = 0; y < keep; y++) {
                     char* to = base + (size_t)(frame.top + y) * target->stride + left;
-                    const char* row = from + (size_t)(frame.top + y + rows) * shown->stride + left;
+                    const char* row = from + (size_t)(frame.top + y + moved) * shown->stride + left;
                     memmove(to, row, (size_t)w * 4);
                 }
             }
-            ConvertFrameRows(format, bits, 0, rows, base + (size_t)(frame.top + keep) * target->stride + left,
-                             target->stride);
+            // Each step's strip as frame bits of `rows` rows, its first row read at its
+            // bottom; the last step's lowest.
+            for (int step = 0; step < steps; step++) {
+                FrameStore bits = {strips.data() + (size_t)stride * rows * step, w, rows, 0, 0};
+                ConvertFrameRows(format, bits, 0, rows,
+                                 base + (size_t)(frame.top + keep + rows * step) * target->stride + left,
+                                 target->stride);
+            }
             wl_surface_attach(surface, target->buffer, 0, 0);
             wl_surface_damage_buffer(surface, frame.left, frame.top, w, h);
             b.frameDone = wl_surface_frame(surface);
@@ -245,11 +261,9 @@ int RunBareClient(int rows, int delayMs, const char* path) {
             shown = target;
             continue;
         }
-        int timeout = 1000;
-        if (!stepWanted) {
-            long long wait = due - NowMsBare();
-            timeout = wait < 0 ? 0 : wait < timeout ? (int)wait : timeout;
-        }
+        // Awake at every step's deadline, to count it.
+        long long wait = due - NowMsBare();
+        int timeout = wait < 0 ? 0 : wait < 1000 ? (int)wait : 1000;
         if (!BarePump(display, timeout)) return 1;
     }
     return 0;
@@ -422,6 +436,45 @@ Measure MeasureSide(const Compositor& compositor, Watcher* watcher, const RECT& 
     return m;
 }
 
+// ---- The X11 program at the same settings, on an Xvfb of its own ----
+
+// The stream position shown at the frame's bottom left, read back with XGetImage.
+long X11BottomRowNumber(Display* display, const RECT& frame) {
+    Picture p = ReadScreen(display, RECT{frame.left, frame.bottom - 1, frame.left + 2, frame.bottom});
+    if (p.pixels.size() < 2) return -1;
+    uint32_t a = p.At(0, 0);
+    uint32_t b = p.At(1, 0);
+    return (long)((a & 0xFF) | ((a >> 8) & 0xFF) << 8 | ((a >> 16) & 0xFF) << 16 | (b & 0xFF) << 24);
+}
+
+// The X11 program's steps a second over the same file, counted as on Wayland from the
+// frame's bottom row, but every 10 ms: at 4K a whole frame a step at 200 steps a second
+// goes round the file's rows in 38 ms. -1 when a sample was no row of the file.
+double X11StepsASecond(const XServer& server, const std::string& vellomar, const RECT& frame, int rowsPerStep,
+                       const std::vector<std::string>& arguments, double seconds) {
+    SaverRun run = StartSaver(server, arguments, {}, {}, vellomar);
+    usleep(kSettleMs * 1000);
+    long last = X11BottomRowNumber(server.display, frame);
+    double t0 = Seconds();
+    double rows = 0;
+    bool lost = last < 0 || last >= kFileRows;
+    while (!lost && Seconds() - t0 < seconds) {
+        usleep(kX11SampleMs * 1000);
+        long now = X11BottomRowNumber(server.display, frame);
+        long moved = ((now - last) % kFileRows + kFileRows) % kFileRows;
+        lost = now < 0 || now >= kFileRows || moved % rowsPerStep != 0;
+        rows += (double)moved;
+        last = now;
+    }
+    double elapsed = Seconds() - t0;
+    if (lost) {
+        fprintf(stderr, "  the X11 program: the frame's bottom row is no row of the counting file (%s)\n",
+                SaverErrors(run).c_str());
+    }
+    EndSaver(&run);
+    return lost || elapsed <= 0 ? -1 : rows / rowsPerStep / elapsed;
+}
+
 std::string self;  // this program, for the bare client
 
 struct BenchScreen {
@@ -430,8 +483,8 @@ struct BenchScreen {
     int height;
 };
 
-void TickPairs(const Compositor& compositor, Watcher* watcher, const BenchScreen& screen, const std::string& vellomar,
-               const std::string& folder, double seconds, int pairs) {
+void TickPairs(const Compositor& compositor, Watcher* watcher, const XServer& server, const BenchScreen& screen,
+               const std::string& vellomar, const std::string& folder, double seconds, int pairs) {
     RECT frame = FrameOn(screen.width, screen.height);
     int w = frame.right - frame.left;
     int h = frame.bottom - frame.top;
@@ -441,12 +494,13 @@ void TickPairs(const Compositor& compositor, Watcher* watcher, const BenchScreen
     for (int rows : {1, (int)FullFrameRows}) {
         if (onlyRows && atoi(onlyRows) != rows) continue;
         int rowsPerStep = rows < h ? rows : h;
-        std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate, above;
+        std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate, above, x11Rate, x11Ratios;
+        std::vector<std::string> settings = {"-folder", folder, "-delay", std::to_string(kDelayMs), "-rows",
+                                             std::to_string(rows)};
         for (int pair = 0; pair < pairs; pair++) {
-            Measure o = MeasureSide(compositor, watcher, frame, rowsPerStep,
-                                    {vellomar, "-wayland", "-folder", folder, "-delay", std::to_string(kDelayMs),
-                                     "-rows", std::to_string(rows)},
-                                    seconds);
+            std::vector<std::string> words = {vellomar, "-wayland"};
+            words.insert(words.end(), settings.begin(), settings.end());
+            Measure o = MeasureSide(compositor, watcher, frame, rowsPerStep, words, seconds);
             Measure b = MeasureSide(compositor, watcher, frame, rowsPerStep,
                                     {self, "bare-client", std::to_string(rows), std::to_string(kDelayMs),
                                      folder + "/rows"},
@@ -463,12 +517,28 @@ void TickPairs(const Compositor& compositor, Watcher* watcher, const BenchScreen
             oursRate.push_back(o.PerSecond());
             baresRate.push_back(b.PerSecond());
             above.push_back((double)(o.residentKib - b.residentKib));
+            double x = X11StepsASecond(server, vellomar, frame, rowsPerStep, settings, seconds);
+            if (x > 0) {
+                x11Rate.push_back(x);
+                x11Ratios.push_back(o.PerSecond() / x);
+            }
             printf("  Rows %-5d pair %d: vellomar %.1f steps/s %.3f ms/step (compositor %.3f) %ld KiB; bare %.1f "
                    "steps/s %.3f ms/step (compositor %.3f) %ld KiB\n",
                    rows, pair + 1, o.PerSecond(), o.PerStepMs(), o.CompositorPerStepMs(), o.residentKib,
                    b.PerSecond(), b.PerStepMs(), b.CompositorPerStepMs(), b.residentKib);
+            printf("  Rows %-5d pair %d: the X11 program %.1f steps/s\n", rows, pair + 1, x);
             fflush(stdout);
         }
+        // The promise: Rows x 1000 / Delay rows a second, but no more than a frame a refresh.
+        double promised = 1000.0 / kDelayMs;
+        if (rowsPerStep == h && promised > kRefreshHz) promised = kRefreshHz;
+        std::vector<double> promiseRatios;
+        for (double rate : oursRate) promiseRatios.push_back(rate / promised);
+        printf("Rows %-5d %s: pace vellomar %.1f steps/s against the promise %.1f: %.3f (spread %.3f-%.3f); against "
+               "the X11 program's %.1f: %.3f (spread %.3f-%.3f, %zu pairs)\n",
+               rows, screen.name, Median(oursRate), promised, Median(promiseRatios), Low(promiseRatios),
+               High(promiseRatios), Median(x11Rate), Median(x11Ratios), Low(x11Ratios), High(x11Ratios),
+               x11Ratios.size());
         printf("Rows %-5d %s: steps/s vellomar %.1f, bare %.1f, %.3f times (spread %.3f-%.3f); CPU/step vellomar "
                "%.3f ms, bare %.3f ms, ratio %.3f (spread %.3f-%.3f, %zu pairs)\n",
                rows, screen.name, Median(oursRate), Median(baresRate), Median(stepRatios), Low(stepRatios),
@@ -532,7 +602,14 @@ int main(int argc, char** argv) {
             fprintf(stderr, "headless sway at %s did not start\n", screen.name);
             return 1;
         }
-        TickPairs(compositor, &watcher, screen, vellomar, folder, seconds, pairs);
+        XServer server;
+        std::string xscreen = std::string(screen.name) + "x24";
+        if (!StartXServer(&server, xscreen.c_str())) {
+            fprintf(stderr, "Xvfb at %s did not start\n", screen.name);
+            return 1;
+        }
+        TickPairs(compositor, &watcher, server, screen, vellomar, folder, seconds, pairs);
+        StopXServer(&server);
         StopWatcher(&watcher);
         StopCompositor(&compositor);
         unlink((folder + "/rows").c_str());

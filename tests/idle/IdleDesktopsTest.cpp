@@ -128,9 +128,25 @@ bool StartHelper(Helper* keys, const char* script, const char* argument = nullpt
     return keys->pid > 0 && keys->in && keys->out && keys->Line("ready");
 }
 
+// The saver holds the keyboard in the trace after `mark`. A compositor under load may give
+// a new full-screen surface the focus a while after its first buffer: a key sent before
+// that reaches the desktop, not the saver, as it would for a user.
+bool HasKeyboardInTrace(const std::string& trace, size_t mark) {
+    for (size_t at = trace.find("wl_keyboard@", mark); at != std::string::npos; at = trace.find("wl_keyboard@", at + 1)) {
+        size_t call = trace.find_first_of(".\n", at);
+        if (call != std::string::npos && trace.compare(call, 7, ".enter(") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The saver covers the output in the trace after `mark`: a configure at the output's size,
-// then a buffer attached.
+// then a buffer attached, and the keyboard is the saver's.
 bool CoversInTrace(const std::string& trace, size_t mark) {
+    if (!HasKeyboardInTrace(trace, mark)) {
+        return false;
+    }
     for (size_t at = trace.find("1024, 768", mark); at != std::string::npos; at = trace.find("1024, 768", at + 1)) {
         size_t line = trace.rfind('\n', at);
         line = line == std::string::npos ? 0 : line;

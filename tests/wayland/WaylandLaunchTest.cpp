@@ -25,14 +25,6 @@ namespace {
 const int kWidth = 320;
 const int kHeight = 240;
 
-std::string SmallFolder() {
-    std::string folder = MakeTestFolder("small");
-    std::string bytes;
-    for (int i = 0; i < 30000; i++) bytes += (char)((i * 37 + i / 251) & 0xFF);
-    WriteFile(folder + "/bytes", bytes);
-    return folder;
-}
-
 std::vector<std::string> Arguments(const std::string& folder, const std::string& capture) {
     return {"-folder", folder, "-no-settings-file", "-delay", "20", "-capture", capture};
 }
@@ -58,7 +50,7 @@ TEST(WaylandLaunch, ClosedStandardDescriptors) {
         for (bool removeFolder : {false, true}) {
             const testing::ScopedTrace row(kClosedDescriptorsFile, closed.line,
                                            std::string(closed.which) + (removeFolder ? ", folder removed" : ", P then C"));
-            std::string folder = SmallFolder();
+            std::string folder = MakeSmallFolder();
             std::string capture = MakeTestFolder("capture") + "/c.bmp";
             std::vector<std::string> words = ClosingWrapper(closed);
             words.push_back(VELLOMAR_PROGRAM);
@@ -96,7 +88,7 @@ TEST(WaylandLaunch, AStoppedCompositorDoesNotHoldSigterm) {
     ASSERT_TRUE(StartSway(&sway, {{kWidth, kHeight, 0, 0, 1}}, 1));
     ASSERT_EQ(0, kill(sway.pid, SIGSTOP));
     SaverRun run;
-    ASSERT_TRUE(StartSaver(sway, Arguments(SmallFolder(), MakeTestFolder("capture") + "/c.bmp"), &run));
+    ASSERT_TRUE(StartSaver(sway, Arguments(MakeSmallFolder(), MakeTestFolder("capture") + "/c.bmp"), &run));
     usleep(700000);
     long long start = NowMs();
     kill(run.pid, SIGTERM);
@@ -117,7 +109,7 @@ TEST(WaylandLaunch, ARefusedBufferEndsIt) {
     Picture before;
     ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
     SaverRun run;
-    ASSERT_TRUE(StartSaver(sway, Arguments(SmallFolder(), MakeTestFolder("capture") + "/c.bmp"), &run,
+    ASSERT_TRUE(StartSaver(sway, Arguments(MakeSmallFolder(), MakeTestFolder("capture") + "/c.bmp"), &run,
                            {"LD_PRELOAD=" VELLOMAR_REFUSE_BUFFER_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0"}));
     int status = -1;
     // The start waits up to 2 s for the desktop's pictures, which need buffers too.

@@ -1,22 +1,12 @@
 #include "tests/wayland/WaylandRig.h"
 
-#include "core/DriveStream.h"
-#include "core/FrameBits.h"
-#include "core/FrameCapture.h"
-#include "core/ScrollFrameBits.h"
-#include "platform/testing/TempFolder.h"
-#include "linux/FolderWalk.h"
-
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -24,50 +14,32 @@
 
 namespace {
 
-// The compositor's own environment for a child: its runtime folder and socket, no X.
-void EnterCompositor(const Compositor& compositor) {
-    setenv("XDG_RUNTIME_DIR", compositor.runtime.c_str(), 1);
-    if (!compositor.socket.empty()) setenv("WAYLAND_DISPLAY", compositor.socket.c_str(), 1);
-    if (!compositor.ipc.empty()) setenv("SWAYSOCK", compositor.ipc.c_str(), 1);
-    unsetenv("DISPLAY");
+// A child in the compositor: its runtime folder and socket, no X; `environment` after.
+ChildStart InCompositor(const Compositor& compositor, const std::vector<std::string>& environment) {
+    ChildStart start;
+    start.environment = {"XDG_RUNTIME_DIR=" + compositor.runtime};
+    if (!compositor.socket.empty()) start.environment.push_back("WAYLAND_DISPLAY=" + compositor.socket);
+    if (!compositor.ipc.empty()) start.environment.push_back("SWAYSOCK=" + compositor.ipc);
+    start.unset = {"DISPLAY"};
+    start.environment.insert(start.environment.end(), environment.begin(), environment.end());
+    return start;
 }
 
-// Runs the words in a child that dies with the test, its output on /dev/null (or stdout
-// into `out`), after `prepare`.
+// Runs the words in a child, in the compositor where given, its output on /dev/null (or
+// stdout into `out`).
 pid_t Spawn(const std::vector<std::string>& words, const Compositor* compositor, const std::string& out = "",
             const std::vector<std::string>& environment = {}, const std::string& errors = "",
             const std::string& cwd = "") {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int quiet = open("/dev/null", O_RDWR);
-    dup2(quiet, STDIN_FILENO);
-    dup2(out.empty() ? quiet : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-    dup2(errors.empty() ? quiet : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-    if (compositor) EnterCompositor(*compositor);
-    for (const std::string& e : environment) putenv(strdup(e.c_str()));
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(strdup(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-int WaitStatus(pid_t pid, int timeoutMs) {
-    long long end = NowMs() + timeoutMs;
-    for (;;) {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid) {
-            return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        }
-        if (NowMs() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        usleep(5000);
+    ChildStart start;
+    if (compositor) {
+        start = InCompositor(*compositor, environment);
+    } else {
+        start.environment = environment;
     }
+    start.out = out;
+    start.errors = errors;
+    start.cwd = cwd;
+    return SpawnChild(words, start);
 }
 
 bool ReadPpm(const std::string& path, Picture* picture) {
@@ -136,86 +108,6 @@ size_t gSwayOutputs = 0;  // how many of the configured outputs sway has, in the
 
 }  // namespace
 
-long long NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-std::string MakeTestFolder(const char* what) {
-    return MakeTempFolder(what);
-}
-
-bool Exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
-void Touch(const std::string& path) {
-    close(open(path.c_str(), O_WRONLY | O_CREAT, 0644));
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        bytes->clear();
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    *bytes = text.str();
-    return true;
-}
-
-std::string MakeFixtureFolder() {
-    std::string folder = MakeTestFolder("fixture");
-    std::string bytes;
-    for (int i = 0; i < 70000; i++) bytes += (char)((i * 37 + i / 251) & 0xFF);
-    mkdir((folder + "/sub").c_str(), 0755);
-    FILE* file = fopen((folder + "/sub/bytes").c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    file = fopen((folder + "/text").c_str(), "wb");
-    fputs("Vellomar shows the bytes of every file as pixels, three bytes to one.\n", file);
-    fclose(file);
-    return folder;
-}
-
-Picture PartOf(const Picture& picture, const RECT& rect) {
-    Picture part = {rect.right - rect.left, rect.bottom - rect.top, {}};
-    for (int y = rect.top; y < rect.bottom; y++) {
-        for (int x = rect.left; x < rect.right; x++) part.pixels.push_back(picture.At(x, y));
-    }
-    return part;
-}
-
-bool SamePicture(const Picture& a, const Picture& b, std::string* where) {
-    if (a.width != b.width || a.height != b.height) {
-        *where = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
-                 std::to_string(b.width) + "x" + std::to_string(b.height);
-        return false;
-    }
-    return SameOutside(a, b, RECT{0, 0, 0, 0}, where);
-}
-
-bool SameOutside(const Picture& a, const Picture& b, const RECT& rect, std::string* where) {
-    if (a.width != b.width || a.height != b.height) {
-        *where = "sizes differ";
-        return false;
-    }
-    for (int y = 0; y < a.height; y++) {
-        for (int x = 0; x < a.width; x++) {
-            bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-            if (!inside && a.At(x, y) != b.At(x, y)) {
-                char text[96];
-                snprintf(text, sizeof text, "at %d,%d: %06x against %06x", x, y, a.At(x, y), b.At(x, y));
-                *where = text;
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 Compositor::~Compositor() {
     StopCompositor(this);
 }
@@ -226,7 +118,8 @@ std::string OutputName(size_t index) {
 
 bool StartSway(Compositor* compositor, const std::vector<OutputSpec>& outputs, size_t present) {
     compositor->folder = MakeTestFolder("sway");
-    compositor->runtime = MakeTestFolder("runtime");  // 0700, as a runtime folder must be
+    compositor->runtime = MakeTestFolder("runtime");
+    chmod(compositor->runtime.c_str(), 0700);  // as a runtime folder must be
     compositor->config = compositor->folder + "/config";
     std::string config;
     for (size_t i = 0; i < outputs.size(); i++) {
@@ -281,6 +174,7 @@ bool StartWeston(Compositor* compositor, int width, int height) {
     compositor->weston = true;
     compositor->folder = MakeTestFolder("weston");
     compositor->runtime = MakeTestFolder("runtime");
+    chmod(compositor->runtime.c_str(), 0700);
     compositor->socket = "wayland-weston";
     compositor->pid = Spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--width=" +
                              std::to_string(width), "--height=" + std::to_string(height), "--socket=" +
@@ -300,6 +194,26 @@ void StopCompositor(Compositor* compositor) {
 
 bool CanRunSway() {
     return Installed("sway") && Installed("grim") && Installed("wtype") && Installed("swaymsg");
+}
+
+bool StartCage(Compositor* compositor, int outputs, const std::vector<std::string>& program) {
+    compositor->folder = MakeTestFolder("cage");
+    compositor->runtime = MakeTestFolder("runtime");
+    std::vector<std::string> words = {"cage", "--"};
+    words.insert(words.end(), program.begin(), program.end());
+    // cage refuses to run as root; in a user namespace of its own it is not root.
+    if (getuid() == 0) words.insert(words.begin(), {"unshare", "--user"});
+    compositor->pid = Spawn(words, compositor, "",
+                            {"WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
+                             "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+    return WaitUntil([&] {
+        compositor->socket = FindInRuntime(compositor->runtime, "wayland-", "");
+        return !compositor->socket.empty();
+    }, 5000);
+}
+
+bool CanRunCage() {
+    return Installed("cage") && Installed("grim");
 }
 
 bool CanRunWeston() {
@@ -390,17 +304,9 @@ bool ClickButton(const Compositor& compositor) {
     return RunInCompositor(compositor, {VELLOMAR_VIRTUAL_POINTER, "click"}) == 0;
 }
 
-SaverRun::~SaverRun() {
-    EndSaver(this);
-}
-
 bool StartProgram(const Compositor& compositor, const std::vector<std::string>& words, SaverRun* run,
                   const std::vector<std::string>& environment) {
-    run->errors = MakeTestFolder("stderr") + "/stderr";
-    std::vector<std::string> env = {"HOME=" + MakeTestFolder("home"), "XDG_CONFIG_HOME=" + MakeTestFolder("config")};
-    env.insert(env.end(), environment.begin(), environment.end());
-    run->pid = Spawn(words, &compositor, "", env, run->errors);
-    return run->pid > 0;
+    return StartRun(words, InCompositor(compositor, environment), run);
 }
 
 bool StartSaver(const Compositor& compositor, const std::vector<std::string>& arguments, SaverRun* run,
@@ -410,99 +316,7 @@ bool StartSaver(const Compositor& compositor, const std::vector<std::string>& ar
     return StartProgram(compositor, words, run, environment);
 }
 
-bool WaitForExit(SaverRun* run, int timeoutMs, int* status) {
-    long long end = NowMs() + timeoutMs;
-    for (;;) {
-        int raw = 0;
-        if (waitpid(run->pid, &raw, WNOHANG) == run->pid) {
-            *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            run->pid = 0;
-            return true;
-        }
-        if (NowMs() >= end) return false;
-        usleep(5000);
-    }
-}
-
-void EndSaver(SaverRun* run) {
-    if (run->pid <= 0) return;
-    kill(run->pid, SIGKILL);
-    waitpid(run->pid, nullptr, 0);
-    run->pid = 0;
-}
-
-std::string SaverErrors(const SaverRun& run) {
-    std::string text;
-    ReadWholeFile(run.errors, &text);
-    return text;
-}
-
 int RunInCompositor(const Compositor& compositor, const std::vector<std::string>& words) {
     return WaitStatus(Spawn(words, &compositor), 10000);
 }
 
-bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows) {
-    *model = FrameModel{width, height, rows, {}, nullptr, nullptr};
-    FolderSource* source = new FolderSource;
-    FolderSourceInit(source, folder);
-    model->source = source;
-    DriveStream* stream = DriveStreamCreateFrom(&source->source);
-    if (!stream) {
-        FrameModelEnd(model);
-        return false;
-    }
-    model->bits.assign((size_t)ImageSize(width, height, 4), 0xFF);
-    // The set-up's own step.
-    model->stream = ScrollFrameBits(stream, model->bits.data(), width, height, rows);
-    return model->stream != nullptr;
-}
-
-void FrameModelStep(FrameModel* model) {
-    model->stream = ScrollFrameBits((DriveStream*)model->stream, model->bits.data(), model->width, model->height,
-                                    model->rows);
-}
-
-void FrameModelEnd(FrameModel* model) {
-    model->stream = DriveStreamDestroy((DriveStream*)model->stream);
-    delete (FolderSource*)model->source;
-    model->source = nullptr;
-}
-
-Picture FramePicture(const std::vector<BYTE>& bits, int width, int height) {
-    Picture picture = {width, height, std::vector<uint32_t>((size_t)width * height)};
-    int stride = RowStride(width, 4);
-    for (int y = 0; y < height; y++) {
-        const BYTE* row = &bits[(size_t)(height - 1 - y) * stride];
-        for (int x = 0; x < width; x++) {
-            const BYTE* p = row + 3 * x;
-            picture.pixels[(size_t)y * width + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-        }
-    }
-    return picture;
-}
-
-int MatchingSteps(const Picture& shown, const std::string& folder, int width, int height, int rows, int limit,
-                  std::vector<BYTE>* bits) {
-    FrameModel model;
-    if (!FrameModelStart(&model, folder, width, height, rows)) return -1;
-    int found = -1;
-    std::string where;
-    for (int steps = 0; steps <= limit; steps++) {
-        if (SamePicture(shown, FramePicture(model.bits, width, height), &where)) {
-            found = steps;
-            *bits = model.bits;
-            break;
-        }
-        FrameModelStep(&model);
-    }
-    FrameModelEnd(&model);
-    return found;
-}
-
-std::string CaptureFileFor(const std::vector<BYTE>& bits, int width, int height) {
-    std::string path = MakeTestFolder("capture-model") + "/model.bmp";
-    SaveFrameBMP(bits.data(), width, height, path.c_str());
-    std::string bytes;
-    ReadWholeFile(path, &bytes);
-    return bytes;
-}

@@ -1,39 +1,23 @@
 // The rig of the Wayland front end's system tests: a headless compositor of each test's
 // own (sway with the pixman renderer, or weston for the bare path), the real program
 // started and ended in it, keys through wtype, pointer motion and buttons through a
-// virtual pointer, outputs read back with grim, and the model of what the frame must show,
-// computed with the core itself over the same folder.
+// virtual pointer, outputs read back with grim. The runs, the files and the frame's model
+// are the Linux program's rig (tests/linux/LinuxProgramRig.h).
 #pragma once
 
-#include "platform/Platform.h"
+#include "tests/linux/LinuxProgramRig.h"
 
-#include <stdint.h>
 #include <sys/types.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
-
-// Colours of an output, 0xRRGGBB, row by row from the top.
-struct Picture {
-    int width;
-    int height;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
-};
-// The part of `picture` in `rect`.
-Picture PartOf(const Picture& picture, const RECT& rect);
-// True when the pictures are equal; otherwise false, and `where` says the first difference.
-bool SamePicture(const Picture& a, const Picture& b, std::string* where);
-// True when `a` and `b` agree everywhere outside `rect`.
-bool SameOutside(const Picture& a, const Picture& b, const RECT& rect, std::string* where);
 
 struct OutputSpec {
     int width;
     int height;
     int x;
     int y;
-    int scale;
+    double scale;  // sway takes fractions; it tells clients the next whole number
 };
 
 struct Compositor {
@@ -58,11 +42,15 @@ std::string OutputName(size_t index);
 // Headless weston with one output of width x height: no layer shell, no screen copy, no
 // seat.
 bool StartWeston(Compositor* compositor, int width, int height);
+// Headless cage with `outputs` outputs of 1280x720 running `program` (its one client),
+// which ends with it.
+bool StartCage(Compositor* compositor, int outputs, const std::vector<std::string>& program);
 void StopCompositor(Compositor* compositor);
 // True when this machine can run the compositor (its program is installed, and it
 // starts): the tests skip otherwise.
 bool CanRunSway();
 bool CanRunWeston();
+bool CanRunCage();
 
 // The output's picture as the compositor composes it (grim, exact at any scale).
 bool GrabOutput(const Compositor& compositor, const std::string& output, Picture* picture);
@@ -91,11 +79,6 @@ bool PressNamedKey(const Compositor& compositor, const std::string& key);
 bool MovePointer(const Compositor& compositor, int x, int y, int width, int height, int dx, int dy);
 bool ClickButton(const Compositor& compositor);
 
-struct SaverRun {
-    pid_t pid = 0;
-    std::string errors;  // the file of its stderr
-    ~SaverRun();
-};
 // Starts the program in the compositor with the arguments; no X display, settings and
 // $HOME in empty folders of its own; `environment` adds or replaces variables.
 bool StartSaver(const Compositor& compositor, const std::vector<std::string>& arguments, SaverRun* run,
@@ -103,53 +86,6 @@ bool StartSaver(const Compositor& compositor, const std::vector<std::string>& ar
 // Starts any program in the compositor as StartSaver starts the saver.
 bool StartProgram(const Compositor& compositor, const std::vector<std::string>& words, SaverRun* run,
                   const std::vector<std::string>& environment = {});
-// Waits for the end: true with the exit status (128 + n for signal n) within `timeoutMs`.
-bool WaitForExit(SaverRun* run, int timeoutMs, int* status);
-void EndSaver(SaverRun* run);
-std::string SaverErrors(const SaverRun& run);
 // Runs a command to its end (at most 10 s) with the compositor's environment: its status.
 int RunInCompositor(const Compositor& compositor, const std::vector<std::string>& words);
 
-// A folder of the test's own, removed at the end of the process.
-std::string MakeTestFolder(const char* what);
-// Text, a run of distinct bytes and a nested file: a walk of two levels.
-std::string MakeFixtureFolder();
-bool Exists(const std::string& path);
-void Touch(const std::string& path);
-bool ReadWholeFile(const std::string& path, std::string* bytes);
-// Polls `done` every 20 ms until it is true or `timeoutMs` passed.
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs);
-long long NowMs();
-
-// The frame bits after the set-up's step and `steps` more for a frame of width x height,
-// by the program's walk and the core's stream and scroll step.
-struct FrameModel {
-    int width;
-    int height;
-    int rows;
-    std::vector<BYTE> bits;
-    void* stream;
-    void* source;
-};
-bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows);
-void FrameModelStep(FrameModel* model);
-void FrameModelEnd(FrameModel* model);
-Picture FramePicture(const std::vector<BYTE>& bits, int width, int height);
-// The number of steps after which the model equals `shown`, or -1 up to `limit`; `bits`
-// are the model's bits then.
-int MatchingSteps(const Picture& shown, const std::string& folder, int width, int height, int rows, int limit,
-                  std::vector<BYTE>* bits);
-// The bitmap file the capture must be for those frame bits.
-std::string CaptureFileFor(const std::vector<BYTE>& bits, int width, int height);
-
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs) {
-    long long end = NowMs() + timeoutMs;
-    for (;;) {
-        if (done()) return true;
-        if (NowMs() >= end) return false;
-        struct timespec pause = {0, 20000000};
-        nanosleep(&pause, nullptr);
-    }
-}

@@ -15,51 +15,6 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-struct StallFolder {
-    std::string mount;
-    std::string control;
-    SaverRun fuse;
-    ~StallFolder() {
-        unlink((control + "/stall").c_str());
-        pid_t pid = fork();
-        if (pid == 0) {
-            execlp("fusermount3", "fusermount3", "-u", "-z", mount.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        waitpid(pid, nullptr, 0);
-    }
-};
-
-bool MountStallFolder(const Compositor& compositor, StallFolder* folder) {
-    folder->mount = MakeTestFolder("stall-mount");
-    folder->control = MakeTestFolder("stall-control");
-    struct stat before;
-    stat(folder->mount.c_str(), &before);
-    if (!StartProgram(compositor, {"/usr/bin/python3", VELLOMAR_STALL_FOLDER, folder->mount, folder->control},
-                      &folder->fuse)) {
-        return false;
-    }
-    // The mount is up once its root is no longer the plain folder's.
-    return WaitUntil([&] {
-        struct stat now;
-        return stat(folder->mount.c_str(), &now) == 0 && now.st_ino != before.st_ino;
-    }, 10000);
-}
-
-// True once the process's main thread has ended (or the whole process has): the kernel
-// keeps a thread in a FUSE read the folder has taken until the folder answers.
-bool MainThreadEnded(pid_t pid) {
-    std::ifstream stat(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat").c_str());
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    size_t paren = line.rfind(')');
-    return paren == std::string::npos || line.compare(paren + 2, 1, "Z") == 0 || line.compare(paren + 2, 1, "X") == 0;
-}
-
-}  // namespace
-
 TEST(WaylandStall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
     if (!CanRunSway()) GTEST_SKIP() << "no headless sway, grim and wtype here";
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
@@ -77,7 +32,7 @@ TEST(WaylandStall, KeysAndTheEndAreAnsweredWhileAReadWaits) {
         Picture before;
         ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
         StallFolder folder;
-        ASSERT_TRUE(MountStallFolder(sway, &folder));
+        ASSERT_TRUE(MountStallFolder(&folder));
         std::string capture = MakeTestFolder("capture") + "/frame.bmp";
         SaverRun run;
         // The sanitizers' leak check at exit stops every thread, and one in a FUSE read

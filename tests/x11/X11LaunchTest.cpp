@@ -29,20 +29,6 @@ namespace {
 const int kScreenWidth = 320;
 const int kScreenHeight = 240;
 
-long long NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-std::string SmallFolder() {
-    std::string folder = MakeTestFolder("small");
-    std::string bytes;
-    for (int i = 0; i < 30000; i++) bytes += (char)((i * 37 + i / 251) & 0xFF);
-    WriteFile(folder + "/bytes", bytes);
-    return folder;
-}
-
 }  // namespace
 
 // Each set of closed descriptors, with the two things that make the program write to
@@ -65,7 +51,7 @@ TEST(X11Launch, ClosedStandardDescriptors) {
         for (bool removeFolder : {false, true}) {
             const testing::ScopedTrace row(kClosedDescriptorsFile, closed.line,
                                            std::string(closed.which) + (removeFolder ? ", folder removed" : ", P then C"));
-            std::string folder = SmallFolder();
+            std::string folder = MakeSmallFolder();
             std::string capture = MakeTestFolder("capture") + "/c.bmp";
             SaverRun run = StartSaver(server, {"-folder", folder, "-capture", capture, "-delay", "20"}, {},
                                       ClosingWrapper(closed));
@@ -100,7 +86,7 @@ TEST(X11Launch, AStoppedServerDoesNotHoldSigterm) {
     XServer server;
     XServerScope serverScope = {&server};
     ASSERT_TRUE(StartXServer(&server, "320x240x24"));
-    std::string folder = SmallFolder();
+    std::string folder = MakeSmallFolder();
     ASSERT_EQ(0, kill(server.pid, SIGSTOP));
     SaverRun run = StartSaver(server, {"-folder", folder});
     SaverScope runScope = {&run};

@@ -1,39 +1,30 @@
 #include "tests/x11/X11Rig.h"
 
 #include "core/FrameBits.h"
-#include "core/FrameCapture.h"
-#include "platform/testing/NativeTestHooks.h"
-#include "platform/testing/TempFolder.h"
 #include "core/FrameLayout.h"
-#include "core/ScrollFrameBits.h"
-#include "core/DriveStream.h"
-#include "linux/FolderWalk.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
-// The letter the model's stream reads the folder under; the program serves its own.
-
-// A server or program of a test ends with the test's process, however that ends.
-void DieWithTheTest() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+// A server or program of a test ends with the test's process, however that ends: by
+// SIGTERM, so that a server removes its socket and the program takes its window down.
+ChildStart EndedByTerm() {
+    ChildStart start;
+    start.deathSignal = SIGTERM;
+    return start;
 }
 
 // An X error in the test's own requests is the test's failure, not the end of its
@@ -43,12 +34,6 @@ int ReportError(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, text, sizeof text);
     fprintf(stderr, "X error in the test's request %d: %s\n", error->request_code, text);
     return 0;
-}
-
-long long NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 // A channel of `pixel` at `mask`, as its top bits of a byte.
@@ -103,21 +88,9 @@ Picture FromImage(Display* display, XImage* image, int width, int height) {
 }  // namespace
 
 pid_t SpawnQuietly(std::vector<std::string> words, int closeInChild) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        DieWithTheTest();
-        if (closeInChild >= 0) close(closeInChild);
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    ChildStart start = EndedByTerm();
+    start.closeInChild = closeInChild;
+    return SpawnChild(words, start);
 }
 
 bool StartXServer(XServer* server, const char* screen, const std::vector<std::string>& extra) {
@@ -173,133 +146,43 @@ XServerScope::~XServerScope() {
     StopXServer(server);
 }
 
-SaverScope::~SaverScope() {
-    EndSaver(run);
-}
-
-std::string MakeTestFolder(const char* what) {
-    std::string folder = MakeTempFolder(what);
-    // Readable by all: the framework test runs the program as another user.
-    if (!folder.empty()) chmod(folder.c_str(), 0755);
-    return folder;
-}
-
 SaverRun StartSaver(const XServer& server, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::vector<std::string>& wrapper,
                     const std::string& program) {
-    SaverRun run = {0, MakeTestFolder("stderr") + "/stderr"};
-    std::vector<std::string> env = {"DISPLAY=" + server.name, "HOME=" + MakeTestFolder("home"),
-                                    "XDG_CONFIG_HOME=" + MakeTestFolder("config")};
-    for (const std::string& setting : environment) {
-        std::string key = setting.substr(0, setting.find('=') + 1);
-        for (std::string& e : env) {
-            if (e.compare(0, key.size(), key) == 0) e = setting;
-        }
-        if (key != "DISPLAY=" && key != "HOME=" && key != "XDG_CONFIG_HOME=") env.push_back(setting);
-    }
+    ChildStart start = EndedByTerm();
+    start.environment = {"DISPLAY=" + server.name};
+    start.environment.insert(start.environment.end(), environment.begin(), environment.end());
+    // On its own X server, whatever session the tests run in.
+    start.unset = {"WAYLAND_DISPLAY"};
     std::vector<std::string> words = wrapper;
     words.push_back(program.empty() ? VELLOMAR_X11_PROGRAM : program);
     words.insert(words.end(), arguments.begin(), arguments.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-        DieWithTheTest();
-        int errors = open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errors, STDERR_FILENO);
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        for (std::string& e : env) putenv(&e[0]);
-        // On its own X server, whatever session the tests run in.
-        unsetenv("WAYLAND_DISPLAY");
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    run.pid = pid;
+    SaverRun run;
+    StartRun(words, start, &run);
     return run;
-}
-
-bool WaitForExit(SaverRun* run, int timeoutMs, int* status) {
-    int raw = 0;
-    if (!WaitForEnd(run, timeoutMs, &raw)) {
-        return false;
-    }
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return true;
-}
-
-bool WaitForEnd(SaverRun* run, int timeoutMs, int* waitStatus) {
-    long long end = NowMs() + timeoutMs;
-    for (;;) {
-        pid_t done = waitpid(run->pid, waitStatus, WNOHANG);
-        if (done == run->pid) {
-            run->pid = 0;
-            return true;
-        }
-        if (NowMs() >= end) {
-            return false;
-        }
-        usleep(5000);
-    }
-}
-
-void EndSaver(SaverRun* run) {
-    if (run->pid <= 0) {
-        return;
-    }
-    kill(run->pid, SIGTERM);
-    int status;
-    if (!WaitForExit(run, 3000, &status)) {
-        kill(run->pid, SIGKILL);
-        waitpid(run->pid, nullptr, 0);
-    }
-    run->pid = 0;
-}
-
-std::string SaverErrors(const SaverRun& run) {
-    std::string text;
-    ReadWholeFile(run.errors, &text);
-    return text;
 }
 
 int RunSaverToEnd(const XServer* server, const std::vector<std::string>& arguments, std::string* out,
                   std::string* errors) {
     std::string folder = MakeTestFolder("run");
-    std::string outPath = folder + "/out";
-    std::string errorPath = folder + "/errors";
-    pid_t pid = fork();
-    if (pid == 0) {
-        DieWithTheTest();
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-        dup2(open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        if (server) {
-            setenv("DISPLAY", server->name.c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-        unsetenv("WAYLAND_DISPLAY");
-        std::vector<std::string> words = {VELLOMAR_X11_PROGRAM};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(&word[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+    ChildStart start = EndedByTerm();
+    start.out = folder + "/out";
+    start.errors = folder + "/errors";
+    start.environment = {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder};
+    start.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    if (server) {
+        start.environment.push_back("DISPLAY=" + server->name);
     }
-    SaverRun run = {pid, ""};
+    std::vector<std::string> words = {VELLOMAR_X11_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    SaverRun run(SpawnChild(words, start), "");
     int status = -1;
     if (!WaitForExit(&run, 10000, &status)) {
         EndSaver(&run);
         status = -2;
     }
-    ReadWholeFile(outPath, out);
-    ReadWholeFile(errorPath, errors);
+    ReadWholeFile(start.out, out);
+    ReadWholeFile(start.errors, errors);
     return status;
 }
 
@@ -400,103 +283,15 @@ Picture PaintDesktop(XServer* server) {
     return ReadScreen(display, all);
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    long long end = NowMs() + timeoutMs;
-    for (;;) {
-        if (done()) {
-            return true;
-        }
-        if (NowMs() >= end) {
-            return false;
-        }
-        usleep(20000);
-    }
-}
-
-bool FrameModelStart(FrameModel* model, const std::string& folder, int width, int height, int rows) {
-    *model = FrameModel{width, height, rows, 0, {}, nullptr, nullptr};
-    FolderSource* source = new FolderSource;
-    FolderSourceInit(source, folder);
-    model->source = source;
-    DriveStream* stream = DriveStreamCreateFrom(&source->source);
-    if (!stream) {
-        FrameModelEnd(model);
-        return false;
-    }
-    model->stream = stream;
-    model->bits.assign((size_t)ImageSize(width, height, 4), 0xFF);
-    // The set-up's own step, then `steps` more.
-    model->stream = ScrollFrameBits(stream, model->bits.data(), width, height, rows);
-    return model->stream != nullptr;
-}
-
-void FrameModelStep(FrameModel* model) {
-    model->stream = ScrollFrameBits((DriveStream*)model->stream, model->bits.data(), model->width,
-                                    model->height, model->rows);
-    model->steps++;
-}
-
-void FrameModelEnd(FrameModel* model) {
-    model->stream = DriveStreamDestroy((DriveStream*)model->stream);
-    delete (FolderSource*)model->source;
-    model->source = nullptr;
-}
-
 Picture FramePicture(const std::vector<BYTE>& bits, int width, int height, const Display* display) {
     Display* d = const_cast<Display*>(display);
     Visual* visual = DefaultVisual(d, DefaultScreen(d));
-    Picture picture = {width, height, {}};
-    picture.pixels.resize((size_t)width * height);
-    int stride = RowStride(width, 4);
-    for (int y = 0; y < height; y++) {
-        const BYTE* row = &bits[(size_t)(height - 1 - y) * stride];
-        for (int x = 0; x < width; x++) {
-            const BYTE* p = row + 3 * x;
-            picture.pixels[(size_t)y * width + x] = Truncate(p[2], visual->red_mask) << 16 |
-                                                    Truncate(p[1], visual->green_mask) << 8 |
-                                                    Truncate(p[0], visual->blue_mask);
-        }
+    Picture picture = FramePicture(bits, width, height);
+    for (uint32_t& pixel : picture.pixels) {
+        pixel = Truncate((BYTE)(pixel >> 16), visual->red_mask) << 16 |
+                Truncate((BYTE)(pixel >> 8), visual->green_mask) << 8 | Truncate((BYTE)pixel, visual->blue_mask);
     }
     return picture;
-}
-
-bool SamePicture(const Picture& a, const Picture& b, std::string* where) {
-    if (a.width != b.width || a.height != b.height) {
-        *where = "sizes differ";
-        return false;
-    }
-    for (int y = 0; y < a.height; y++) {
-        for (int x = 0; x < a.width; x++) {
-            if (a.At(x, y) != b.At(x, y)) {
-                char text[96];
-                snprintf(text, sizeof text, "at %d,%d: %06x against %06x", x, y, a.At(x, y), b.At(x, y));
-                *where = text;
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-std::string CaptureFileFor(const std::vector<BYTE>& bits, int width, int height) {
-    std::string folder = MakeTestFolder("capture-model");
-    std::string path = folder + "/model.bmp";
-    SaveFrameBMP(bits.data(), width, height, path.c_str());
-    std::string bytes;
-    ReadWholeFile(path, &bytes);
-    return bytes;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        bytes->clear();
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    *bytes = text.str();
-    return true;
 }
 
 RECT FrameRectFor(int windowWidth, int windowHeight, int widthPercent, int heightPercent) {

@@ -22,44 +22,12 @@ namespace {
 const int kScreenWidth = 640;
 const int kScreenHeight = 480;
 
-// Text, a bitmap-like run of distinct bytes and a nested file: a walk of two levels.
-std::string MakeFixtureFolder() {
-    std::string folder = MakeTestFolder("fixture");
-    std::string bytes;
-    for (int i = 0; i < 70000; i++) {
-        bytes += (char)((i * 37 + i / 251) & 0xFF);
-    }
-    std::string sub = folder + "/sub";
-    EXPECT_EQ(0, mkdir(sub.c_str(), 0755));
-    FILE* file = fopen((sub + "/bytes").c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    file = fopen((folder + "/text").c_str(), "wb");
-    fputs("Vellomar shows the bytes of every file as pixels, three bytes to one.\n", file);
-    fclose(file);
-    return folder;
-}
-
-// The frame on the screen equals the model after some number of steps: that number, or
-// -1 when it equals none up to `limit`.
+// The frame on the screen equals the model, as this screen shows it, after some number of
+// steps: that number, or -1 when it equals none up to `limit`.
 int MatchingSteps(Display* display, const Picture& shown, const std::string& folder, int width, int height,
                   int rows, int limit, std::vector<BYTE>* bits) {
-    FrameModel model;
-    if (!FrameModelStart(&model, folder, width, height, rows)) {
-        return -1;
-    }
-    std::string where;
-    int found = -1;
-    for (int steps = 0; steps <= limit; steps++) {
-        if (SamePicture(shown, FramePicture(model.bits, width, height, display), &where)) {
-            found = steps;
-            *bits = model.bits;
-            break;
-        }
-        FrameModelStep(&model);
-    }
-    FrameModelEnd(&model);
-    return found;
+    return MatchingSteps(shown, folder, width, height, rows, limit, bits,
+                         [display](const std::vector<BYTE>& b, int w, int h) { return FramePicture(b, w, h, display); });
 }
 
 bool SameRect(const Picture& screen, const Picture& now, const RECT& rect, std::string* where) {

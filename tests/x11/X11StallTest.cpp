@@ -30,47 +30,6 @@ double Ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-void Touch(const std::string& path) {
-    std::ofstream(path.c_str()).flush();
-}
-
-// The FUSE folder, mounted for the test's scope.
-struct StallFolder {
-    std::string mount;
-    std::string control;
-    pid_t pid = -1;
-    ~StallFolder() {
-        unlink((control + "/stall").c_str());
-        unlink((control + "/openwait").c_str());
-        SpawnQuietly({"fusermount3", "-u", "-z", mount});
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// Mounts the folder with the flags set; its requests wait at most `seconds`.
-bool MountStallFolder(StallFolder* folder, const std::vector<std::string>& flags, int seconds = 3) {
-    folder->mount = MakeTestFolder("stall-mount");
-    folder->control = MakeTestFolder("stall-control");
-    for (const std::string& flag : flags) Touch(folder->control + "/" + flag);
-    folder->pid = SpawnQuietly({"/usr/bin/python3", VELLOMAR_STALL_FOLDER, folder->mount, folder->control,
-                                std::to_string(seconds)});
-    // The mount is up once its root is no longer the plain folder's (its inode changes).
-    struct stat before;
-    stat(folder->mount.c_str(), &before);
-    return WaitUntil([&] {
-        struct stat now;
-        return stat(folder->mount.c_str(), &now) == 0 && now.st_ino != before.st_ino;
-    }, 10000);
-}
-
 bool FrameShowsBytes(Display* display, const RECT& frame) {
     // The message of a folder that cannot be read lies over the frame too.
     if (ShowsMessage(ReadScreen(display, RECT{0, 0, 320, 240}))) {
@@ -92,15 +51,6 @@ double CpuSeconds(pid_t pid) {
         if (i == 14 || i == 15) ticks += std::stoull(field);
     }
     return (double)ticks / sysconf(_SC_CLK_TCK);
-}
-
-// True once the process's main thread has ended (or the whole process has).
-bool MainThreadEnded(pid_t pid) {
-    std::ifstream stat(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat").c_str());
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    size_t paren = line.rfind(')');
-    return paren == std::string::npos || line.compare(paren + 2, 1, "Z") == 0 || line.compare(paren + 2, 1, "X") == 0;
 }
 
 // Top-level windows that are viewable.

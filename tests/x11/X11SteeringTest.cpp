@@ -121,11 +121,6 @@ int EntriesIn(const std::string& folder) {
     return count;
 }
 
-bool Exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
 Window MakeWindow(Display* display, int width, int height) {
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)width,
                                         (unsigned)height, 0, 0, 0x123456);

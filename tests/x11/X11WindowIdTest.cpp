@@ -170,7 +170,8 @@ TEST(X11CommandLine, BadInputGetsItsErrorAndStatus2) {
         {__LINE__, {"-folder", fifo}, true, 2, fifoError.c_str()},
         {__LINE__, {"-folder", "/dev/null"}, true, 2, "vellomar: '/dev/null' is not a folder"},
         {__LINE__, {"-folder", "/no/\x1b[2J\x9b"}, true, 2, "vellomar: there is no folder '/no/\\x1b[2J\\x9b'"},
-        {__LINE__, {"-folder", folder}, false, 2, "vellomar: cannot open the display ''"},
+        {__LINE__, {"-folder", folder}, false, 2,
+         "vellomar: no display is set (neither $WAYLAND_DISPLAY nor $DISPLAY)"},
         {__LINE__, {"-display", "unix:65000", "-folder", folder}, true, 2,
          "vellomar: cannot open the display 'unix:65000'"},
     };
