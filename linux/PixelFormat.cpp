@@ -122,6 +122,16 @@ void ConvertFrameRows(const PixelFormat& format, const FrameStore& frame, int to
     int bytes = format.bitsPerPixel / 8;
     for (int row = top; row < top + count; row++) {
         const BYTE* source = FrameStoreRowFromTop(&frame, row);
+        // The frame bits are bottom-up, so each row read here lies just below the one
+        // before it in memory: the processor's own prefetch, which follows rising
+        // addresses, starts over at every row and a whole frame's loads wait on memory.
+        // The next row is asked for ahead while this one is converted.
+        if (row + 1 < top + count) {
+            const char* next = (const char*)FrameStoreRowFromTop(&frame, row + 1);
+            for (int at = 0; at < 3 * width; at += 64) {
+                __builtin_prefetch(next + at);
+            }
+        }
         char* target = image + (size_t)(row - top) * bytesPerLine;
         // The vector shuffle takes what it can of the row, the loops below the rest.
         int x = ShuffleFrameRow(format.vector, format.shuffle, format.fill, bytes, source, target, width);

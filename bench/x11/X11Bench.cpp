@@ -63,7 +63,11 @@
 namespace {
 
 const int kFileRows = kCountingRows;
-const int kSampleMs = 40;     // often enough that a whole frame a tick cannot wrap between samples
+// Often enough that the ticks between two samples never run through the counting file's
+// rows: at 4K full frame the file holds 7.6 frames, 38 ms at 200 ticks a second. At 40 ms
+// a sample that came late on a busy machine lost 7.6 ticks at a time (a pair's side read
+// 114 ticks a second where its puts gave 129).
+const int kSampleMs = 10;
 const int kSettleMs = 1000;
 
 struct BenchScreen {
@@ -428,7 +432,9 @@ void TickPairs(std::vector<Rig>& rigs, const BenchScreen& screen, const std::str
     int height = frame.bottom - frame.top;
     printf("%s (%zu window%s, frame %dx%d each), Delay 5:\n", screen.name, rig->windows.size(),
            rig->windows.size() > 1 ? "s" : "", (int)(frame.right - frame.left), height);
+    const char* onlyRows = getenv("VELLOMAR_BENCH_ROWS");  // "1" or "10000" alone
     for (int rows : {1, 10000}) {
+        if (onlyRows && *onlyRows && atoi(onlyRows) != rows) continue;
         int rowsPerTick = rows < height ? rows : height;
         std::vector<double> cpuRatios, stepRatios, ours, bares, oursRate, baresRate;
         for (int pair = 0; pair < pairs; pair++) {
