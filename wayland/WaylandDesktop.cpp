@@ -99,10 +99,3 @@ void StopDesktopCopy(WaylandOutput* output) {
     }
     WaylandBufferDestroy(&output->copyBuffer);
 }
-
-uint32_t DesktopPixel(const WaylandOutput& output, int x, int y) {
-    if (x < 0 || y < 0 || x >= output.desktopWidth || y >= output.desktopHeight) {
-        return kPlainDark;
-    }
-    return output.desktop[(size_t)y * (size_t)output.desktopWidth + (size_t)x] & 0xffffff;
-}

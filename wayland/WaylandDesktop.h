@@ -10,9 +10,6 @@
 void StartDesktopCopy(WaylandOutput* output);
 // Gives up a copy still under way (the output went away, or the program ends).
 void StopDesktopCopy(WaylandOutput* output);
-// The picture's pixel at device pixel (x, y) of the output, or the plain dark colour of
-// the bands where there is none.
-uint32_t DesktopPixel(const WaylandOutput& output, int x, int y);
 
 // The bands' colour where the compositor gave no picture of the desktop.
 inline constexpr uint32_t kPlainDark = 0x202020;

@@ -45,6 +45,15 @@ bool WaitForBytes(const Compositor& compositor, const std::string& output, const
     }, 5000);
 }
 
+// Starts the saver over the fixture folder on a sway whose first output is 640x480 and
+// waits until its frame there shows the stream: `before` is that output as it was.
+void CoverFirstOutput(const Compositor& sway, Picture* before, SaverRun* run) {
+    ASSERT_TRUE(GrabOutput(sway, OutputName(0), before));
+    ASSERT_TRUE(StartSaver(sway, SaverArguments(MakeFixtureFolder(), MakeTestFolder("capture") + "/x.bmp"), run));
+    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent), *before))
+        << SaverErrors(*run);
+}
+
 }  // namespace
 
 TEST(WaylandSaver, FrameCaptureBandsAndOtherOutputs) {
@@ -183,12 +192,9 @@ TEST(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
     Compositor sway;
     ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, 1));
     Picture before;
-    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
-    std::string folder = MakeFixtureFolder();
     SaverRun run;
-    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
+    ASSERT_NO_FATAL_FAILURE(CoverFirstOutput(sway, &before, &run));
     RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
-    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
     ASSERT_TRUE(AddSwayOutput(&sway));
     Picture added;
     ASSERT_TRUE(WaitUntil([&] { return GrabOutput(sway, OutputName(1), &added) && added.width == 320; }, 3000));
@@ -347,12 +353,8 @@ TEST(WaylandSaver, AKeyOnASecondSeatEndsIt) {
     ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}}, 1));
     ASSERT_EQ(0, RunInCompositor(sway, {"swaymsg", "seat", "seat1", "hide_cursor", "100000"}));
     Picture before;
-    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
-    std::string folder = MakeFixtureFolder();
     SaverRun run;
-    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
-    RECT frame = LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent);
-    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), frame, before)) << SaverErrors(run);
+    ASSERT_NO_FATAL_FAILURE(CoverFirstOutput(sway, &before, &run));
     ASSERT_TRUE(TypeKeys(sway, "x"));
     int status = -1;
     ASSERT_TRUE(WaitForExit(&run, 1000, &status)) << "a key on seat1 did not end it";
@@ -368,12 +370,8 @@ TEST(WaylandSaver, AModeChangeAndAnOutputDisabledWhileItRuns) {
     Compositor sway;
     ASSERT_TRUE(StartSway(&sway, {{640, 480, 0, 0, 1}, {320, 240, 640, 0, 1}}, 2));
     Picture before;
-    ASSERT_TRUE(GrabOutput(sway, OutputName(0), &before));
-    std::string folder = MakeFixtureFolder();
     SaverRun run;
-    ASSERT_TRUE(StartSaver(sway, SaverArguments(folder, MakeTestFolder("capture") + "/x.bmp"), &run));
-    ASSERT_TRUE(WaitForBytes(sway, OutputName(0), LayoutFrameRect(640, 480, kWidthPercent, kHeightPercent),
-                             before)) << SaverErrors(run);
+    ASSERT_NO_FATAL_FAILURE(CoverFirstOutput(sway, &before, &run));
 
     ASSERT_EQ(0, RunInCompositor(sway, {"swaymsg", "output", OutputName(0), "resolution", "800x600"}));
     RECT frame = LayoutFrameRect(800, 600, kWidthPercent, kHeightPercent);
